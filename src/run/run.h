@@ -1,0 +1,203 @@
+// Run control and message channels: the run globals, the status codes shared by
+// every module, the nineteen message kinds and their routing, progress lines, the
+// parameter-file reader, the help texts, and the project run with its dispatcher.
+//
+// Everything the program prints goes through the message kinds declared here. A
+// kind fixes a prefix and a channel class; `message_depth` and `verbosity` decide
+// which channels (log file, results file, console or host) a line reaches. A line
+// whose flags resolve to no channel is never formatted.
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+// ---------------------------------------------------------------------------
+// Status codes. One integer channel carries codes, indices and counts, so these
+// are plain constants; several names share a value where the meanings never meet.
+// ---------------------------------------------------------------------------
+using StatusCode = int32_t;
+
+constexpr StatusCode STATUS_SUCCESS = -1;        // done
+constexpr StatusCode STATUS_FAILURE = -2;        // failed; the reason is already reported
+constexpr StatusCode STATUS_STOPPED_EARLY = -3;  // a closure callback found what it wanted
+constexpr StatusCode STATUS_END_OF_FILE = -4;    // parameter file ended where a line was due
+constexpr StatusCode STATUS_LINE_TOO_LONG = -8;  // parameter-file line over 298 characters
+constexpr StatusCode STATUS_INTERRUPTED = -21;   // the stop request was seen
+
+constexpr int32_t NOT_FOUND = -4;           // vector not in the list / new vector appended
+constexpr int32_t NO_MORE_OPERATIONS = -4;  // the algebra file holds no further operation
+constexpr int32_t NUMBER_ERROR = -7;        // no number with an allowed delimiter
+constexpr int32_t KEYWORD_MATCH = -9;       // argument keyword equals the expected one
+constexpr int32_t KEYWORD_MISMATCH = -10;   // argument keyword differs
+
+// Centrality selectors of the four centrality commands.
+constexpr int32_t CENTRALITY_WEAK = -11;
+constexpr int32_t CENTRALITY_PLAIN = -12;
+constexpr int32_t CENTRALITY_STRONG = -13;
+constexpr int32_t CENTRALITY_RECTANGULAR = -14;
+
+// Relation codes of an order matrix of a congruence list.
+constexpr int32_t ORDER_EQUAL = -15;         // a = b
+constexpr int32_t ORDER_INCOMPARABLE = -16;  // Ca and Cb are incomparable
+constexpr int32_t ORDER_COVERED = -17;       // Ca < Cb and Cb covers Ca
+constexpr int32_t ORDER_COVERS = -18;        // Ca > Cb and Ca covers Cb
+constexpr int32_t ORDER_BELOW = -19;         // Ca < Cb, not a cover
+constexpr int32_t ORDER_ABOVE = -20;         // Ca > Cb, not a cover
+
+// The system's truth values.
+constexpr int32_t YES = -22;
+constexpr int32_t NO = -23;
+
+constexpr int32_t RUN_MODE_CONSOLE = -23;
+constexpr int32_t RUN_MODE_HOST = -22;
+constexpr int32_t STOP_RUN = -23;
+constexpr int32_t STOP_REQUESTED = -22;
+
+// ---------------------------------------------------------------------------
+// Run globals. They exist once per process; each run sets the ones it needs.
+// ---------------------------------------------------------------------------
+constexpr int LINE_BUFFER_SIZE = 300;
+
+extern int32_t message_depth;       // nesting of message sections; 0 before every block
+extern int32_t verbosity;           // log depth limit; default 2, not range-checked
+extern int32_t run_mode;            // RUN_MODE_CONSOLE or RUN_MODE_HOST
+extern std::atomic<int32_t> stop_flag;  // STOP_RUN or STOP_REQUESTED (written by the host)
+extern int32_t param_line_number;   // last physical parameter-file line read
+extern char line_buffer[LINE_BUFFER_SIZE];  // the current parameter-file line
+extern FILE* log_file;              // log file of the run, or null
+extern FILE* results_file;          // results file of the run, or null
+
+// True when the host has asked the current run to stop.
+inline bool stop_requested() {
+  return stop_flag.load(std::memory_order_relaxed) == STOP_REQUESTED;
+}
+
+// ---------------------------------------------------------------------------
+// Message channels.
+// ---------------------------------------------------------------------------
+constexpr int32_t CH_LOG = 1;        // the log file
+constexpr int32_t CH_CONSOLE = 2;    // the console
+constexpr int32_t CH_ALWAYS = 4;     // log file and console, at any depth
+constexpr int32_t CH_PROGRESS = 8;   // console only, never a file
+constexpr int32_t CH_RESULTS = 16;   // results file and console
+
+// Flags of a log-class line at the current depth: CH_CONSOLE when the depth is at
+// most 1, plus CH_LOG when it is at most `verbosity`.
+int32_t log_class_flags();
+// The same for result-class lines, with CH_RESULTS in place of CH_CONSOLE.
+int32_t result_class_flags();
+// Flags of a log-class line written at `depth` (for callers that test once whether
+// a run of deep lines reaches any channel at all).
+int32_t log_class_flags_at(int32_t depth);
+int32_t result_class_flags_at(int32_t depth);
+
+// The single writer: formats `format` afresh for every channel in `flags`.
+void write_channels(int32_t flags, const char* format, va_list arguments);
+void write_channels_f(int32_t flags, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+// Writes the line feed and one " ." per depth level with `flags`.
+void start_line(int32_t flags, int32_t depth);
+
+void msg_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_help_title(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_help_item(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_help_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_begin(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_end(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_step(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_input(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_info(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_result(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_result_up(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_output(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_output_down(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_output_more(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_output_more_up(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_progress(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void msg_append(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Host mode: the console is replaced by two senders that the Java bridge installs.
+// Each receives one formatted fragment of at most 1,023 bytes. Null senders drop
+// the text.
+using HostSender = void (*)(const char* text);
+extern HostSender host_result_sender;    // fragments with CH_RESULTS
+extern HostSender host_progress_sender;  // fragments with CH_ALWAYS, CH_PROGRESS or CH_CONSOLE
+
+// ---------------------------------------------------------------------------
+// Progress and time estimates.
+// ---------------------------------------------------------------------------
+// The clock that progress lines read; tests replace it to avoid waiting.
+extern time_t (*progress_clock)();
+
+// Writes one progress line for `label` unless fewer than ten seconds lie between
+// `last_report` and now; updates `last_report` when it writes.
+void report_progress(time_t start, time_t& last_report, double fraction, const char* label);
+// Writes `seconds` as hh:mm:ss into `out` (at least 48 bytes) and returns -1, or
+// returns -2 without writing when the duration is negative or above 1e9 seconds.
+[[nodiscard]] StatusCode format_hms(double seconds, char* out);
+
+// ---------------------------------------------------------------------------
+// Parameter file.
+// ---------------------------------------------------------------------------
+// YES when `file` has no further character, NO otherwise; the position is kept.
+int32_t param_at_end(FILE* file);
+// Reads the next non-comment line into `buffer` without its line feed.
+// -1 a line is in the buffer; -2 read error; -4 end of file; -8 line too long.
+[[nodiscard]] StatusCode read_param_line(char* buffer, int size, FILE* file);
+// YES after removing a final line feed from `buffer`, NO when there is none.
+int32_t strip_line_end(char* buffer);
+
+// Reads the command-name line and runs its handler; the handler's result or -2.
+[[nodiscard]] StatusCode dispatch_command(FILE* parameter_file);
+
+// ---------------------------------------------------------------------------
+// Project run.
+// ---------------------------------------------------------------------------
+// Opens <name>.par for reading, empties <name>.log and opens <name>.dat for
+// appending. -1 with the parameter file in `parameter_file`, or -2 after reporting.
+[[nodiscard]] StatusCode open_project_files(const char* project_name, FILE*& parameter_file);
+// Runs every command block of <name>.par; -1, -21, or the failure code.
+[[nodiscard]] StatusCode run_project(const char* project_name);
+
+// ---------------------------------------------------------------------------
+// Help texts (always-class lines).
+// ---------------------------------------------------------------------------
+void print_banner();
+void help_usage();
+void help_parameter_file();
+void help_commands();
+
+void help_generate_subalgebra();
+void help_create_subproduct_algebra();
+void help_product_congruence();
+void help_find_congruence_number();
+void help_create_direct_product();
+void help_create_factor_algebra();
+void help_generate_congruence();
+void help_compute_congruence_lattice();
+void help_compute_R();
+// Ends the process with status 1 after an error line for an unknown selector.
+void help_centrality(int32_t selector);
+void help_compute_min_sets();
+void help_unary_polynomials();
+void help_compute_type();
+void help_label_congruence_lattice();
+void help_find_wexl_germ();
+void help_algebra_description();
+void help_vectorlist_description();
+void help_conlist_description();
+void help_congruence_description();
+void help_congruence_argument();
+void help_bin_rel_description();
+void help_bin_rel_argument();
+void help_number_description();
+void help_output_file_description();
+void help_algebra_file_format();
+void help_vectorlist_file_format();
+void help_conlist_file_format();
+void help_type_file_format();
