@@ -96,8 +96,8 @@ int32_t result_class_flags_at(int32_t depth);
 
 // The single writer: formats `format` afresh for every channel in `flags`, and
 // returns at once, unformatted, when `flags` is 0. Each failed file write is
-// reported as "Error writing log file." / "Error writing result file." on the
-// console (or host) only, so the report never feeds on the failing file.
+// reported as "Error writing log file." / "Error writing result file." on every
+// channel but the failing file, so the report never feeds on itself.
 void write_channels(int32_t flags, const char* format, va_list arguments);
 void write_channels_f(int32_t flags, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
