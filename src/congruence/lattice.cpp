@@ -29,32 +29,39 @@ Progress start_progress() {
 
 double half_square(double c) { return c * (c - 1.0) / 2.0; }
 
-// Copies the lower triangle (entries i + m*j with i > j) onto the upper one.
+// Copies the entries a + m*b with a < b onto their mirror images b + m*a.
 void mirror_lower(std::vector<int32_t>& table, int32_t m) {
   constexpr int32_t kBlock = 64;
   size_t mm = static_cast<size_t>(m);
-  for (int32_t jb = 0; jb < m; jb += kBlock)
-    for (int32_t ib = jb; ib < m; ib += kBlock)
-      for (int32_t j = jb; j < std::min(jb + kBlock, m); ++j)
-        for (int32_t i = std::max(ib, j + 1); i < std::min(ib + kBlock, m); ++i)
-          table[static_cast<size_t>(j) + mm * static_cast<size_t>(i)] =
-              table[static_cast<size_t>(i) + mm * static_cast<size_t>(j)];
-  for (int32_t a = 0; a < m; ++a) table[static_cast<size_t>(a) * (mm + 1)] = a;
+  for (int32_t bb = 0; bb < m; bb += kBlock)
+    for (int32_t ab = 0; ab <= bb; ab += kBlock)
+      for (int32_t b = bb; b < std::min(bb + kBlock, m); ++b)
+        for (int32_t a = ab; a < std::min({ab + kBlock, m, b}); ++a)
+          table[static_cast<size_t>(b) + mm * static_cast<size_t>(a)] =
+              table[static_cast<size_t>(a) + mm * static_cast<size_t>(b)];
 }
-
-// One pass over the pairs: the list count at its start and its lower bound.
-struct Pass {
-  int32_t m = 0;
-  int32_t lo = 0;
-};
 
 struct JoinRun {
   const Algebra* algebra = nullptr;
   ConList* list = nullptr;
   JoinLattice lattice;
-  std::vector<int32_t> results;  // join numbers in visiting order
-  std::vector<Pass> passes;
+  std::vector<int32_t> pool_joins;  // pool_join_table when the pool was completed
+  int32_t pool_size = 0;
 };
+
+// Pool number of the join of list members i and j.
+int32_t member_join(JoinRun& run, int32_t i, int32_t j) {
+  JoinLattice& L = run.lattice;
+  int32_t x = L.visible_pool[i];
+  int32_t y = L.visible_pool[j];
+  if (!run.pool_joins.empty())
+    return run.pool_joins[static_cast<size_t>(x) + static_cast<size_t>(run.pool_size) * y];
+  if (!L.direct.empty()) {
+    int32_t z = L.direct[static_cast<size_t>(L.visible_gen[i] | L.visible_gen[j])];
+    if (z >= 0) return z;
+  }
+  return join_elements(L, x, y);
+}
 
 // Appends the new congruence pool element x as the next list member.
 StatusCode add_new_join(JoinRun& run, int32_t x) {
@@ -83,7 +90,6 @@ StatusCode join_passes(JoinRun& run) {
   int32_t lo = 0;
   while (true) {
     int32_t m = list.count;
-    run.passes.push_back({m, lo});
     for (int32_t j = 0; j < m; ++j) {
       for (int32_t i = std::max(j + 1, lo); i < m; ++i) {
         if (stop_requested()) return STATUS_INTERRUPTED;
@@ -97,8 +103,7 @@ StatusCode join_passes(JoinRun& run) {
           report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
                           "Conlat joins.");
         }
-        int32_t x = join_elements(run.lattice, run.lattice.visible_pool[i],
-                                  run.lattice.visible_pool[j]);
+        int32_t x = member_join(run, i, j);
         int32_t k = run.lattice.visible[x];
         if (k < 0) {
           if (add_new_join(run, x) != STATUS_SUCCESS) return STATUS_FAILURE;
@@ -110,7 +115,6 @@ StatusCode join_passes(JoinRun& run) {
         } else if (show_known) {
           msg_output_down("C%3d join C%3d = C%3d.", i, j, k);
         }
-        run.results.push_back(k);
       }
     }
     if (list.count == m) return STATUS_SUCCESS;
@@ -118,16 +122,65 @@ StatusCode join_passes(JoinRun& run) {
   }
 }
 
-// The join table of the final list from the results in visiting order.
-void fill_join_table(const JoinRun& run, std::vector<int32_t>& table) {
+// The join table of the final list, row by row. Every member b other than the
+// zero is c v J_k for a member c strictly below it, so row b is row c with each
+// entry joined with J_k; rows are filled in an order that puts c before b.
+void fill_join_table(JoinRun& run, std::vector<int32_t>& table) {
   int32_t m = run.list->count;
   size_t mm = static_cast<size_t>(m);
-  size_t t = 0;
-  for (const Pass& pass : run.passes)
-    for (int32_t j = 0; j < pass.m; ++j)
-      for (int32_t i = std::max(j + 1, pass.lo); i < pass.m; ++i)
-        table[static_cast<size_t>(i) + mm * static_cast<size_t>(j)] = run.results[t++];
-  mirror_lower(table, m);
+  JoinLattice& L = run.lattice;
+  if (!run.pool_joins.empty()) {
+    for (int32_t b = 0; b < m; ++b) {
+      int32_t* row = table.data() + mm * static_cast<size_t>(b);
+      const int32_t* source =
+          run.pool_joins.data() + static_cast<size_t>(run.pool_size) * L.visible_pool[b];
+      for (int32_t a = 0; a < m; ++a) row[a] = L.visible[source[L.visible_pool[a]]];
+    }
+    run.pool_joins = std::vector<int32_t>();
+    return;
+  }
+  if (!L.direct.empty()) {
+    std::vector<int32_t> numbers = direct_numbers(L);
+    const uint64_t* g = L.visible_gen.data();
+    for (int32_t b = 0; b < m; ++b) {
+      int32_t* row = table.data() + mm * static_cast<size_t>(b);
+      uint64_t gb = g[b];
+      for (int32_t a = 0; a < m; ++a) {
+        // No member has the union of the two bitsets: fold the join.
+        int32_t k = numbers[static_cast<size_t>(g[a] | gb)];
+        row[a] = k >= 0 ? k : L.visible[join_elements(L, L.visible_pool[a], L.visible_pool[b])];
+      }
+    }
+    return;
+  }
+  std::vector<int32_t> order(mm);
+  std::vector<int32_t> rank(mm);
+  for (int32_t b = 0; b < m; ++b) {
+    order[b] = b;
+    int32_t x = L.visible_pool[b];
+    int32_t bits = 0;
+    for (int32_t w = 0; w < L.words; ++w)
+      bits += __builtin_popcountll(L.gen[static_cast<size_t>(x) * L.words + w]);
+    rank[b] = bits;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
+  for (int32_t b : order) {
+    int32_t x = L.visible_pool[b];
+    int32_t* row = table.data() + mm * static_cast<size_t>(b);
+    if (x == L.zero) {
+      for (int32_t a = 0; a < m; ++a) row[a] = a;
+      continue;
+    }
+    int32_t c = L.creator[x];
+    int32_t k = L.creator_ji[x];
+    const int32_t* source = c == L.zero && L.visible[c] < 0
+                                ? nullptr
+                                : table.data() + mm * static_cast<size_t>(L.visible[c]);
+    for (int32_t a = 0; a < m; ++a) {
+      int32_t left = source == nullptr ? L.visible_pool[a] : L.visible_pool[source[a]];
+      row[a] = L.visible[join_with_ji(L, left, k)];
+    }
+  }
 }
 
 // Meets through the join-irreducible bitsets; the same lines as compute_meets.
@@ -136,40 +189,69 @@ StatusCode fast_meets(std::vector<int32_t>& table, const ConList& list, JoinLatt
   int32_t m = list.count;
   size_t mm = static_cast<size_t>(m);
   bool show = result_class_flags_at(message_depth + 1) != 0;
-  try {
-    prepare_meets(lattice);
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory to store meet congruence.");
-    return STATUS_FAILURE;
-  }
   Progress progress = start_progress();
   double total = half_square(m);
   double done = 0;
   int32_t counter = 0;
   const int32_t* pool_of = lattice.visible_pool.data();
-  for (int32_t a = 0; a < m; ++a) {
-    int32_t pa = pool_of[a];
-    int32_t* column = table.data() + mm * static_cast<size_t>(a);
-    for (int32_t b = a + 1; b < m; ++b) {
+  auto meet_number = [&](int32_t a, int32_t b) {
+    int32_t z = meet_elements(lattice, pool_of[a], pool_of[b]);
+    return z < 0 ? -1 : lattice.visible[z];
+  };
+  auto not_closed = [] {
+    msg_error("This set of partitions is not closed under meet.");
+    return STATUS_FAILURE;
+  };
+  if (show) {
+    // The lines name the pairs in their order, a < b.
+    for (int32_t a = 0; a < m; ++a)
+      for (int32_t b = a + 1; b < m; ++b) {
+        if (stop_requested()) return STATUS_INTERRUPTED;
+        done += 1;
+        if (++counter == 500) {
+          counter = 0;
+          report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
+                          "Conlat meets.");
+        }
+        int32_t k = meet_number(a, b);
+        if (k < 0) return not_closed();
+        table[static_cast<size_t>(a) + mm * static_cast<size_t>(b)] = k;
+        table[static_cast<size_t>(b) + mm * static_cast<size_t>(a)] = k;
+        msg_output_down("C%3d meet C%3d = C%3d.", a, b, k);
+      }
+    for (int32_t a = 0; a < m; ++a) table[static_cast<size_t>(a) * (mm + 1)] = a;
+  } else {
+    // Row by row; each row counts as the meets of its pairs below the diagonal.
+    std::vector<int32_t> numbers;
+    if (!lattice.direct.empty()) numbers = direct_numbers(lattice);
+    const uint64_t* g = lattice.visible_gen.data();
+    for (int32_t b = 0; b < m; ++b) {
       if (stop_requested()) return STATUS_INTERRUPTED;
-      done += 1;
-      if (++counter == 500) {
-        counter = 0;
-        report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
-                        "Conlat meets.");
+      int32_t* row = table.data() + mm * static_cast<size_t>(b);
+      if (!numbers.empty()) {
+        uint64_t gb = g[b];
+        int32_t missing = 0;
+        for (int32_t a = 0; a < m; ++a) {
+          int32_t k = numbers[static_cast<size_t>(g[a] & gb)];
+          missing |= k;
+          row[a] = k;
+        }
+        if (missing < 0) return not_closed();
+      } else {
+        // Entries a < b only; the rest are their mirror images.
+        for (int32_t a = 0; a < b; ++a) {
+          int32_t k = meet_number(a, b);
+          if (k < 0) return not_closed();
+          row[a] = k;
+        }
+        row[b] = b;
       }
-      int32_t z = meet_elements(lattice, pa, pool_of[b]);
-      int32_t k = z < 0 ? -1 : lattice.visible[z];
-      if (k < 0) {
-        msg_error("This set of partitions is not closed under meet.");
-        return STATUS_FAILURE;
-      }
-      column[b] = k;
-      if (show) msg_output_down("C%3d meet C%3d = C%3d.", a, b, k);
+      done += b;
+      report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
+                      "Conlat meets.");
     }
+    if (numbers.empty()) mirror_lower(table, m);
   }
-  // column[b] above is entry b + m*a with b > a: the lower triangle.
-  mirror_lower(table, m);
   msg_end("End of computing all meets.");
   return STATUS_SUCCESS;
 }
@@ -189,7 +271,6 @@ void build_lattice(JoinRun& run, Algebra& lattice, bool whole_lattice) {
     release_operations(lattice);
     return;
   }
-  run.results = std::vector<int32_t>();
   try {
     lattice.operations.push_back(Operation{2, std::vector<int32_t>(cells)});
   } catch (const std::bad_alloc&) {
@@ -290,6 +371,12 @@ StatusCode close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConL
     return STATUS_FAILURE;
   }
   try {
+    // Without a direct index of the bitsets, tabulate all joins of the whole
+    // closure first when it is small enough to be a lattice of this system.
+    if (run.lattice.direct.empty() && complete_pool(run.lattice, kMaxLattice + 1)) {
+      run.pool_joins = pool_join_table(run.lattice);
+      run.pool_size = static_cast<int32_t>(run.lattice.visible.size());
+    }
     rc = join_passes(run);
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to reallocate join_table.");

@@ -46,7 +46,7 @@ StatusCode compute_and_write(const Algebra& algebra, const OutputNames& names,
   rc = write_conlist(names.all, all);
   if (rc != STATUS_SUCCESS) return rc;
   if (!lattice.operations.empty()) {
-    rc = write_algebra(names.lattice, lattice);
+    rc = write_lattice(names.lattice, lattice);
     if (rc != STATUS_SUCCESS) return rc;
   }
   release_operations(lattice);

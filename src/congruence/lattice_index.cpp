@@ -78,6 +78,54 @@ bool ji_below(const JoinLattice& L, int32_t k, const int32_t* p) {
   return true;
 }
 
+size_t gen_hash(const uint64_t* g, int32_t words) {
+  return static_cast<size_t>(words == 1 ? finish_hash(g[0] * kMix) : hash_words(g, words));
+}
+
+bool same_words(const uint64_t* a, const uint64_t* b, int32_t words) {
+  for (int32_t w = 0; w < words; ++w)
+    if (a[w] != b[w]) return false;
+  return true;
+}
+
+// Pool number of the element with bitset `g`, or -1.
+int32_t find_gen(const JoinLattice& L, const uint64_t* g) {
+  if (!L.direct.empty()) return L.direct[static_cast<size_t>(g[0])];
+  size_t mask = L.gen_slot_element.size() - 1;
+  size_t pos = gen_hash(g, L.words) & mask;
+  while (true) {
+    int32_t z = L.gen_slot_element[pos];
+    if (z < 0) return -1;
+    if (L.gen_slot_word[pos] == g[0] && (L.words == 1 || same_words(gen_of(L, z), g, L.words)))
+      return z;
+    pos = (pos + 1) & mask;
+  }
+}
+
+void place_gen(JoinLattice& L, int32_t x) {
+  const uint64_t* g = gen_of(L, x);
+  size_t mask = L.gen_slot_element.size() - 1;
+  size_t pos = gen_hash(g, L.words) & mask;
+  while (L.gen_slot_element[pos] >= 0) pos = (pos + 1) & mask;
+  L.gen_slot_element[pos] = x;
+  L.gen_slot_word[pos] = g[0];
+}
+
+void insert_gen(JoinLattice& L, int32_t x) {
+  if (!L.direct.empty()) {
+    L.direct[static_cast<size_t>(gen_of(L, x)[0])] = x;
+    return;
+  }
+  if (2 * static_cast<size_t>(L.gen_used + 1) > L.gen_slot_element.size()) {
+    size_t size = std::max<size_t>(1024, 2 * L.gen_slot_element.size());
+    L.gen_slot_element.assign(size, -1);
+    L.gen_slot_word.assign(size, 0);
+    for (int32_t z = 0; z < L.gen_used; ++z) place_gen(L, z);
+  }
+  place_gen(L, x);
+  ++L.gen_used;
+}
+
 // Appends the partition in L.scratch as a new pool element with the given
 // bitset lower bound; returns its number.
 int32_t add_pool_element(JoinLattice& L, const uint64_t* known_gen) {
@@ -89,6 +137,8 @@ int32_t add_pool_element(JoinLattice& L, const uint64_t* known_gen) {
   L.joins.resize(L.joins.size() + static_cast<size_t>(L.ji_count), -1);
   L.basis_start.push_back(0);
   L.basis_size.push_back(0);
+  L.creator.push_back(-1);
+  L.creator_ji.push_back(-1);
   uint64_t* g = gen_of(L, y);
   const int32_t* p = element(L, y);
   int32_t* row = L.joins.data() + static_cast<size_t>(y) * static_cast<size_t>(L.ji_count);
@@ -98,6 +148,7 @@ int32_t add_pool_element(JoinLattice& L, const uint64_t* known_gen) {
       row[k] = y;
     }
   }
+  insert_gen(L, y);
   return y;
 }
 
@@ -133,10 +184,36 @@ std::vector<int32_t> find_join_irreducibles(JoinLattice& L, int32_t count) {
 
 }  // namespace
 
+// One odd random multiplier per position, so that a vector's hash is a sum of
+// independent products (no chain of dependent multiplications).
+struct PositionMultipliers {
+  static constexpr int32_t kCount = 10000;
+  uint64_t value[kCount];
+  PositionMultipliers() {
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int32_t i = 0; i < kCount; ++i) {
+      state += 0x9E3779B97F4A7C15ull;
+      value[i] = finish_hash(state) | 1u;
+    }
+  }
+};
+
+const PositionMultipliers& multipliers() {
+  static const PositionMultipliers table;
+  return table;
+}
+
 uint64_t hash_vector(const int32_t* v, int32_t length) {
-  uint64_t h = 0x243F6A8885A308D3ull;
-  for (int32_t i = 0; i < length; ++i) h = (h ^ static_cast<uint32_t>(v[i])) * kMix;
-  return finish_hash(h);
+  const uint64_t* k = multipliers().value;
+  uint64_t h0 = 0, h1 = 0;
+  int32_t i = 0;
+  int32_t limit = std::min(length, PositionMultipliers::kCount);
+  for (; i + 1 < limit; i += 2) {
+    h0 += static_cast<uint64_t>(static_cast<uint32_t>(v[i]) + 1u) * k[i];
+    h1 += static_cast<uint64_t>(static_cast<uint32_t>(v[i + 1]) + 1u) * k[i + 1];
+  }
+  if (i < limit) h0 += static_cast<uint64_t>(static_cast<uint32_t>(v[i]) + 1u) * k[i];
+  return finish_hash(h0 ^ (h1 * kMix));
 }
 
 void index_reset(VectorIndex& index, int32_t length) {
@@ -217,6 +294,8 @@ StatusCode build_join_lattice(const ConList& list, JoinLattice& L) {
     L.joins.assign(g * static_cast<size_t>(L.ji_count), -1);
     L.basis_start.assign(g, 0);
     L.basis_size.assign(g, 0);
+    L.creator.assign(g, -1);
+    L.creator_ji.assign(g, -1);
     for (int32_t x = 0; x < g_count; ++x) {
       const int32_t* p = element(L, x);
       int32_t* row = L.joins.data() + static_cast<size_t>(x) * static_cast<size_t>(L.ji_count);
@@ -226,11 +305,21 @@ StatusCode build_join_lattice(const ConList& list, JoinLattice& L) {
           row[k] = x;
         }
     }
+    L.key.assign(static_cast<size_t>(L.words), 0);
+    if (L.ji_count <= kDirectBits) L.direct.assign(size_t{1} << L.ji_count, -1);
+    for (int32_t x = 0; x < g_count; ++x) insert_gen(L, x);
+    if (!L.direct.empty())
+      for (int32_t f : L.visible_pool) L.visible_gen.push_back(gen_of(L, f)[0]);
     for (int32_t k = 0; k < L.ji_count; ++k) set_basis(L, ji[k], {k});
     // The zero partition anchors every basis.
     for (int32_t i = 0; i < n; ++i) L.scratch[i] = i;
     int32_t zero = index_find(L.pool_index, L.pool.data(), L.scratch.data());
     if (zero < 0) zero = add_pool_element(L, nullptr);
+    L.zero = zero;
+    for (int32_t k = 0; k < L.ji_count; ++k) {
+      L.creator[ji[k]] = zero;
+      L.creator_ji[ji[k]] = k;
+    }
     // Bases of the other members, smaller bitsets first: everything met on the way
     // up from the zero is below the member and so already has its basis.
     std::vector<int32_t> order;
@@ -253,6 +342,10 @@ StatusCode build_join_lattice(const ConList& list, JoinLattice& L) {
         int32_t next = join_with_ji(L, r, k);
         if (next != r) {
           items.push_back(k);
+          if (next == x) {
+            L.creator[x] = r;
+            L.creator_ji[x] = k;
+          }
           r = next;
         }
       }
@@ -285,12 +378,19 @@ int32_t join_with_ji(JoinLattice& L, int32_t x, int32_t k) {
                                L.basis.begin() + L.basis_start[x] + L.basis_size[x]);
     items.push_back(k);
     set_basis(L, y, items);
+    L.creator[y] = x;
+    L.creator_ji[y] = k;
   }
   L.joins[slot] = y;
   return y;
 }
 
 int32_t join_elements(JoinLattice& L, int32_t x, int32_t y) {
+  const uint64_t* gx = gen_of(L, x);
+  const uint64_t* gy = gen_of(L, y);
+  for (int32_t w = 0; w < L.words; ++w) L.key[w] = gx[w] | gy[w];
+  int32_t z = find_gen(L, L.key.data());
+  if (z >= 0) return z;
   if (L.basis_size[x] < L.basis_size[y]) std::swap(x, y);
   int32_t start = L.basis_start[y];
   int32_t size = L.basis_size[y];
@@ -302,37 +402,21 @@ int32_t join_elements(JoinLattice& L, int32_t x, int32_t y) {
 void make_visible(JoinLattice& L, int32_t x, int32_t number) {
   L.visible[x] = number;
   L.visible_pool.push_back(x);
+  if (!L.direct.empty()) L.visible_gen.push_back(gen_of(L, x)[0]);
 }
 
-void prepare_meets(JoinLattice& L) {
-  size_t count = L.visible.size();
-  size_t size = 1024;
-  while (size < 2 * count) size *= 2;
-  L.gen_slots.assign(size, -1);
-  size_t mask = size - 1;
-  for (size_t x = 0; x < count; ++x) {
-    size_t pos = hash_words(gen_of(L, static_cast<int32_t>(x)), L.words) & mask;
-    while (L.gen_slots[pos] >= 0) pos = (pos + 1) & mask;
-    L.gen_slots[pos] = static_cast<int32_t>(x);
-  }
+std::vector<int32_t> direct_numbers(const JoinLattice& L) {
+  std::vector<int32_t> numbers(L.direct.size(), -1);
+  for (size_t z = 0; z < L.visible.size(); ++z)
+    if (L.visible[z] >= 0) numbers[static_cast<size_t>(gen_of(L, static_cast<int32_t>(z))[0])] = L.visible[z];
+  return numbers;
 }
 
-int32_t meet_elements(const JoinLattice& L, int32_t x, int32_t y) {
+int32_t meet_elements(JoinLattice& L, int32_t x, int32_t y) {
   const uint64_t* gx = gen_of(L, x);
   const uint64_t* gy = gen_of(L, y);
-  uint64_t h = 0x243F6A8885A308D3ull;
-  for (int32_t w = 0; w < L.words; ++w) h = (h ^ (gx[w] & gy[w])) * kMix;
-  size_t mask = L.gen_slots.size() - 1;
-  size_t pos = finish_hash(h) & mask;
-  while (true) {
-    int32_t z = L.gen_slots[pos];
-    if (z < 0) return -1;
-    const uint64_t* gz = gen_of(L, z);
-    int32_t w = 0;
-    while (w < L.words && gz[w] == (gx[w] & gy[w])) ++w;
-    if (w == L.words) return z;
-    pos = (pos + 1) & mask;
-  }
+  for (int32_t w = 0; w < L.words; ++w) L.key[w] = gx[w] & gy[w];
+  return find_gen(L, L.key.data());
 }
 
 int32_t upper_cover_count(JoinLattice& L, int32_t x) {
@@ -362,4 +446,40 @@ int32_t upper_cover_count(JoinLattice& L, int32_t x) {
     if (minimal && ++covers == 2) return 2;
   }
   return covers;
+}
+
+bool complete_pool(JoinLattice& L, int32_t limit) {
+  for (int32_t x = 0; x < static_cast<int32_t>(L.visible.size()); ++x) {
+    for (int32_t k = 0; k < L.ji_count; ++k) join_with_ji(L, x, k);
+    if (static_cast<int32_t>(L.visible.size()) > limit) return false;
+  }
+  return true;
+}
+
+std::vector<int32_t> pool_join_table(JoinLattice& L) {
+  int32_t p = static_cast<int32_t>(L.visible.size());
+  size_t pp = static_cast<size_t>(p);
+  std::vector<int32_t> table(pp * pp);
+  std::vector<int32_t> order(pp), rank(pp);
+  for (int32_t x = 0; x < p; ++x) {
+    order[x] = x;
+    int32_t bits = 0;
+    for (int32_t w = 0; w < L.words; ++w) bits += __builtin_popcountll(gen_of(L, x)[w]);
+    rank[x] = bits;
+  }
+  // A creator has a smaller bitset than what it creates.
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
+  const int32_t* joins = L.joins.data();
+  size_t J = static_cast<size_t>(L.ji_count);
+  for (int32_t y : order) {
+    int32_t* row = table.data() + pp * static_cast<size_t>(y);
+    if (y == L.zero) {
+      for (int32_t x = 0; x < p; ++x) row[x] = x;
+      continue;
+    }
+    const int32_t* source = table.data() + pp * static_cast<size_t>(L.creator[y]);
+    size_t k = static_cast<size_t>(L.creator_ji[y]);
+    for (int32_t x = 0; x < p; ++x) row[x] = joins[static_cast<size_t>(source[x]) * J + k];
+  }
+  return table;
 }

@@ -33,6 +33,8 @@ int32_t index_find(const VectorIndex& index, const int32_t* data, const int32_t*
 // Records vector `number` of `data` (not yet present; may throw bad_alloc).
 void index_insert(VectorIndex& index, const int32_t* data, int32_t number);
 
+constexpr int32_t kDirectBits = 22;
+
 struct JoinLattice {
   int32_t n = 0;
   int32_t ji_count = 0;  // J
@@ -43,12 +45,22 @@ struct JoinLattice {
   std::vector<uint64_t> gen;      // `words` per pool element
   std::vector<int32_t> joins;     // J per pool element: pool number of x v J_k, -1 unknown
   std::vector<int32_t> basis_start, basis_size, basis;  // join-irreducibles spanning x
+  // x = creator[x] v J_(creator_ji[x]) with creator[x] strictly below x; -1 for the zero.
+  std::vector<int32_t> creator, creator_ji;
+  int32_t zero = -1;                                 // pool number of the zero partition
   std::vector<int32_t> ji_element;                   // pool number of J_k
   std::vector<int32_t> ji_pair_start, ji_pairs;      // pairs (i, J_k[i]) with J_k[i] != i
   std::vector<int32_t> parent, scratch;              // union-find scratch
   std::vector<int32_t> visible_pool;                 // pool number of list member k
-  // Index of the gen bitsets, built by prepare_meets.
-  std::vector<int32_t> gen_slots;
+  std::vector<uint64_t> visible_gen;                 // with `direct`: gen word of member k
+  // Index of the gen bitsets of the pool: the first word and the pool number per
+  // slot (number -1 for an empty slot).
+  std::vector<uint64_t> gen_slot_word;
+  std::vector<int32_t> gen_slot_element;
+  int32_t gen_used = 0;
+  // With at most kDirectBits join-irreducibles the bitset itself is the index.
+  std::vector<int32_t> direct;
+  std::vector<uint64_t> key;  // scratch bitset
 };
 
 // Builds the representation of the join closure of the partitions in `list`
@@ -58,15 +70,26 @@ struct JoinLattice {
 
 // Pool number of x v J_k (may add a pool element; may throw bad_alloc).
 int32_t join_with_ji(JoinLattice& lattice, int32_t x, int32_t k);
-// Pool number of x v y (may throw bad_alloc).
+// Adds x v J_k for every pool element x and every k until the pool is closed
+// under joins (then it is the whole join closure); false, with the pool left
+// partly extended, as soon as it holds more than `limit` elements (may throw
+// bad_alloc).
+bool complete_pool(JoinLattice& lattice, int32_t limit);
+// The join table of a complete pool, entry x + p*y for pool elements x and y
+// (p = pool size), with rows filled along the creators (may throw bad_alloc).
+std::vector<int32_t> pool_join_table(JoinLattice& lattice);
+// Pool number of x v y (may throw bad_alloc). An element whose bitset is
+// gen(x) OR gen(y) is the join when it exists; otherwise the join is folded.
 int32_t join_elements(JoinLattice& lattice, int32_t x, int32_t y);
+// With `direct`: for every bitset of a list member, that member's number (the
+// first one for a repeated partition); -1 elsewhere (may throw bad_alloc).
+std::vector<int32_t> direct_numbers(const JoinLattice& lattice);
 // Makes the visible list member `number` out of pool element x.
 void make_visible(JoinLattice& lattice, int32_t x, int32_t number);
 
-// Indexes the gen bitsets of the pool (may throw bad_alloc).
-void prepare_meets(JoinLattice& lattice);
-// Pool number of the element whose bitset is gen(x) AND gen(y), or -1.
-int32_t meet_elements(const JoinLattice& lattice, int32_t x, int32_t y);
+// Pool number of the element whose bitset is gen(x) AND gen(y), or -1 (in a whole
+// congruence lattice, the meet).
+int32_t meet_elements(JoinLattice& lattice, int32_t x, int32_t y);
 // Number of upper covers of x within the whole lattice (which must be complete),
 // counted up to 2.
 int32_t upper_cover_count(JoinLattice& lattice, int32_t x);

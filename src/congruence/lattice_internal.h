@@ -16,3 +16,9 @@
 // of the congruence lattice `all` (same lines and result).
 [[nodiscard]] StatusCode meet_irreducibles_with(const ConList& all, JoinLattice& lattice,
                                                 ConList& result);
+
+// Writes `lattice` (size m, two operations of m^2 values) to `path` in the
+// algebra file layout, as write_algebra does but without its limit of 10,000,000
+// values per operation. -1, or -2 after reporting ("Cannot open output file." /
+// "Error writing file."); on failure the target is left as it was.
+[[nodiscard]] StatusCode write_lattice(const char* path, const Algebra& lattice);
