@@ -50,7 +50,7 @@ inline VectorList vectors(int32_t length, std::initializer_list<std::vector<int3
   VectorList list;
   list.length = length;
   for (const std::vector<int32_t>& r : rows) {
-    list.data.insert(list.data.end(), r.begin(), r.end());
+    for (int32_t e : r) list.data.push_back(e);
     ++list.count;
   }
   return list;

@@ -65,7 +65,8 @@ TEST(CheckGerm, BothOrdersOfTwoPairsDiffer) {
   EXPECT_EQ(YES, check_germ(meet, tolerance, 0, 1, 1, 0));
   ASSERT_EQ(STATUS_SUCCESS, scan_germs(meet, tolerance, relation));
   const std::vector<std::string> lines = log.lines();
-  EXPECT_EQ(1, count_lines(lines, "V4=(0,0,0,1)=f0(G(1,0,0,1),G(0,1,0,1))"));
+  // Once from the direct check, once from the scan.
+  EXPECT_EQ(2, count_lines(lines, "V4=(0,0,0,1)=f0(G(1,0,0,1),G(0,1,0,1))"));
   EXPECT_EQ(2, count_lines(lines, "u1-v1, u2-v2 = 1-0, 0-1 is NOT a wexl-germ."));
   EXPECT_EQ(2, count_lines(lines, "u1-v1, u2-v2 = 0-1, 1-0 is a wexl-germ."));
   EXPECT_EQ("End of scanning germs.", lines[lines.size() - 2]);
