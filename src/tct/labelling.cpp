@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "tct/tct.h"
+#include "tct/tct_internal.h"
 
 namespace {
 
@@ -194,10 +195,10 @@ namespace {
 // reporting.
 StatusCode order_and_covers(const ConList& list, LatticeOrder& order,
                             std::vector<int32_t>& covers, std::vector<int32_t>& cover_count,
-                            std::vector<int32_t>& first_cover) {
+                            std::vector<int32_t>& first_cover, bool force_codes = false) {
   try {
     order.m = list.count;
-    order.coded = has_repeats(list);
+    order.coded = force_codes || has_repeats(list);
     if (order.coded) {
       if (order_partitions(list, order.matrix) != STATUS_SUCCESS) return STATUS_FAILURE;
     } else {
@@ -285,6 +286,26 @@ StatusCode label_cover(const Algebra& algebra, const ConList& congruences,
 }
 
 }  // namespace
+
+StatusCode moved_covers(const ConList& list, bool by_codes, std::vector<int32_t>& result) {
+  LatticeOrder order;
+  std::vector<int32_t> covers;
+  std::vector<int32_t> cover_count;
+  std::vector<int32_t> first_cover;
+  StatusCode rc = order_and_covers(list, order, covers, cover_count, first_cover, by_codes);
+  if (rc != STATUS_SUCCESS) return rc;
+  for (size_t e = 0; e < covers.size(); e += 2) {
+    int32_t lower = -1;
+    int32_t upper = -1;
+    rc = order.coded ? meet_irreducible_cover(order.m, order.matrix.data(), covers[e],
+                                              covers[e + 1], lower, upper)
+                     : move_up(order, cover_count, first_cover, covers[e], covers[e + 1],
+                               lower, upper);
+    if (rc != STATUS_SUCCESS) lower = upper = -1;
+    result.insert(result.end(), {covers[e], covers[e + 1], lower, upper});
+  }
+  return STATUS_SUCCESS;
+}
 
 StatusCode label_congruence_lattice(const Algebra& algebra, const ConList& congruences,
                                     TypeLabelList& labels) {
