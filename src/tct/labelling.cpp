@@ -238,6 +238,12 @@ int32_t find_label_row(const TypeLabelList& labels, int32_t lower, int32_t upper
   return -1;
 }
 
+// A label list given up on failure: no rows, so no stale count outlives its data.
+void discard_labels(TypeLabelList& labels) {
+  release_vectors(labels);
+  labels.count = 0;
+}
+
 Partition congruence_at(const ConList& list, int32_t k) {
   Partition p;
   p.size = list.length;
@@ -326,7 +332,7 @@ StatusCode label_congruence_lattice(const Algebra& algebra, const ConList& congr
   for (size_t e = 0; e < covers.size(); e += 2) {
     const int32_t row[3] = {covers[e], covers[e + 1], 0};
     if (append_vector(row, labels) != STATUS_SUCCESS) {
-      release_vectors(labels);
+      discard_labels(labels);
       return STATUS_FAILURE;
     }
   }
@@ -334,7 +340,7 @@ StatusCode label_congruence_lattice(const Algebra& algebra, const ConList& congr
     rc = label_cover(algebra, congruences, order, cover_count, first_cover, labels, r, counters);
     if (rc == STATUS_SUCCESS && stop_requested()) rc = STATUS_INTERRUPTED;
     if (rc != STATUS_SUCCESS) {
-      release_vectors(labels);
+      discard_labels(labels);
       return rc;
     }
     report_progress(start, last_report, static_cast<double>(r + 1) / labels.count,

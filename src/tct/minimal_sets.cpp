@@ -160,6 +160,7 @@ StatusCode list_minimal_sets(const VectorList& restrictions, const std::vector<i
       int32_t index = add_unique_vector(image.data(), result);
       if (index == STATUS_FAILURE) {
         release_vectors(result);
+        result.count = 0;
         return STATUS_FAILURE;
       }
       if (index == NOT_FOUND) {
@@ -170,6 +171,7 @@ StatusCode list_minimal_sets(const VectorList& restrictions, const std::vector<i
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to store minimal sets.");
     release_vectors(result);
+    result.count = 0;
     return STATUS_FAILURE;
   }
   return STATUS_SUCCESS;

@@ -253,6 +253,10 @@ struct Silence {
   explicit Silence(bool logged) {
     saved_depth = message_depth;
     saved_verbosity = verbosity;
+    saved_mode = run_mode;
+    run_mode = RUN_MODE_HOST;  // errors go to the host senders, which are null
+    host_result_sender = nullptr;
+    host_progress_sender = nullptr;
     message_depth = 5;
     verbosity = logged ? 100 : 0;
     log_file = nullptr;
@@ -261,7 +265,9 @@ struct Silence {
   ~Silence() {
     message_depth = saved_depth;
     verbosity = saved_verbosity;
+    run_mode = saved_mode;
   }
+  int32_t saved_mode;
   int32_t saved_depth;
   int32_t saved_verbosity;
 };

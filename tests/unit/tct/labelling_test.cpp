@@ -60,7 +60,7 @@ int32_t cover_count(const ConList& list) {
   int32_t covers = 0;
   for (int32_t i = 0; i < list.count; ++i)
     for (int32_t j = 0; j < list.count; ++j) {
-      if (i == j || !partition_leq(list.length, vector_at(list, i), vector_at(list, j))) continue;
+      if (i == j || partition_leq(list.length, vector_at(list, i), vector_at(list, j)) != YES) continue;
       bool cover = true;
       for (int32_t k = 0; k < list.count && cover; ++k)
         cover = k == i || k == j || partition_leq(list.length, vector_at(list, i), vector_at(list, k)) != YES ||
@@ -72,7 +72,10 @@ int32_t cover_count(const ConList& list) {
 
 void expect_all_of_type(const Algebra& a, const ConList& list, int32_t type) {
   TypeLabelList labels;
-  EXPECT_EQ("{" + std::to_string(type) + "}", label_type_set(a, list, labels));
+  std::string expected = "{";
+  expected += std::to_string(type);
+  expected += "}";
+  EXPECT_EQ(expected, label_type_set(a, list, labels));
   EXPECT_EQ(cover_count(list), labels.count);
   for (int32_t r = 0; r < labels.count; ++r) EXPECT_EQ(type, vector_at(labels, r)[2]) << "row " << r;
 }
