@@ -148,8 +148,8 @@ StatusCode parse_number(const char* text, int32_t low, int32_t high, int32_t& nu
     magnitude = std::min<int64_t>(kCap, magnitude * 10 + (*p - '0'));
   }
   const int64_t signed_value = negative ? -magnitude : magnitude;
-  const int32_t value = static_cast<int32_t>(
-      std::clamp<int64_t>(signed_value, INT32_MIN, INT32_MAX));
+  const int32_t value =
+      static_cast<int32_t>(std::clamp<int64_t>(signed_value, INT32_MIN, INT32_MAX));
   if (value < low || value > high) {
     msg_error("Illegal number %d (should be in [%d, %d]).", value, low, high);
     return STATUS_FAILURE;

@@ -64,8 +64,7 @@ StatusCode read_congruence_number(const char* rest, const ConList& list, int32_t
 }
 
 // \conlist_file{<file name>}\number{<congnum>}: congruence congnum of the file.
-StatusCode pick_congruence_from_file(const char* text, Partition& partition,
-                                     int32_t expected) {
+StatusCode pick_congruence_from_file(const char* text, Partition& partition, int32_t expected) {
   char name[LINE_BUFFER_SIZE];
   const char* rest = extract_argument_sized(text, name, sizeof name);
   if (rest == nullptr) {

@@ -46,8 +46,8 @@ struct Partition {
 using ConList = VectorList;        // partitions of one set, least-element form
 using TypeLabelList = VectorList;  // triplets (a, b, t): Ca -< Cb has type t
 
-constexpr int32_t MAX_VECTORS = 9999999;    // vectors or records in one list
-constexpr int32_t MAX_TABLE = 10000000;     // n^r of any operation
+constexpr int32_t MAX_VECTORS = 9999999;  // vectors or records in one list
+constexpr int32_t MAX_TABLE = 10000000;   // n^r of any operation
 constexpr int32_t MAX_SET_SIZE = 9999;
 
 inline int32_t* vector_at(VectorList& list, int32_t k) {
@@ -187,8 +187,7 @@ const char* extract_argument_sized(const char* line, char* buffer, size_t size);
 // in [low, high]. Values beyond the 32-bit range saturate at INT32_MAX or INT32_MIN,
 // which the range check refuses with the saturated value. `number` is untouched on
 // failure.
-[[nodiscard]] StatusCode parse_number(const char* text, int32_t low, int32_t high,
-                                      int32_t& number);
+[[nodiscard]] StatusCode parse_number(const char* text, int32_t low, int32_t high, int32_t& number);
 
 // Congruence and relation arguments. `expected` is the size of the command's set:
 // m > 0, lists read from files must be on exactly m elements; -m, on at least m;
@@ -197,8 +196,7 @@ const char* extract_argument_sized(const char* line, char* buffer, size_t size);
 // or -2 after reporting the failure and its help; records are filled only on
 // success (except as said for parse_bin_rel).
 // \conlist_file{<file name>}: the whole list; the caller releases it.
-[[nodiscard]] StatusCode read_conlist_argument(const char* line, ConList& list,
-                                               int32_t expected);
+[[nodiscard]] StatusCode read_conlist_argument(const char* line, ConList& list, int32_t expected);
 // \congruence{<congruence argument>}: a partition in least-element form, parsed by
 // parse_congruence; `partition` comes in empty.
 [[nodiscard]] StatusCode read_congruence_argument(const char* line, Partition& partition,
@@ -206,16 +204,13 @@ const char* extract_argument_sized(const char* line, char* buffer, size_t size);
 // \conlist_file{...} or \congruence{...}. Empties both records first; on success
 // exactly one is filled: the partition's entries for a congruence, the list (its
 // length set, possibly without congruences) for a congruence list.
-[[nodiscard]] StatusCode read_congruence_or_conlist_argument(const char* line,
-                                                             Partition& partition,
+[[nodiscard]] StatusCode read_congruence_or_conlist_argument(const char* line, Partition& partition,
                                                              ConList& list, int32_t expected);
 // The text inside \congruence{...}: \zero_congruence{}, \one_congruence{}, or
 // \conlist_file{<file name>}\number{<k>} (congruence k of the file, copied out).
-[[nodiscard]] StatusCode parse_congruence(const char* text, Partition& partition,
-                                          int32_t expected);
+[[nodiscard]] StatusCode parse_congruence(const char* text, Partition& partition, int32_t expected);
 // \bin_rel{<binrel argument>}, parsed by parse_bin_rel.
-[[nodiscard]] StatusCode read_bin_rel_argument(const char* line, VectorList& list,
-                                               int32_t size);
+[[nodiscard]] StatusCode read_bin_rel_argument(const char* line, VectorList& list, int32_t size);
 // The text inside \bin_rel{...}: \congruence{...} (every pair of the congruence,
 // as partition_to_pairs) or \vectorlist_file{<file name>} (pairs with entries in
 // [0, size-1]). `size` is also the expected size of a congruence. When the file's

@@ -92,7 +92,7 @@ struct DescriptionCase {
 };
 
 const DescriptionCase kBadAlgebraLines[] = {
-    {" \\algebra_file{a.alg}"},  {"\\algebra_file {a.alg}"}, {"\\algebra_file{a.alg"},
+    {" \\algebra_file{a.alg}"},   {"\\algebra_file {a.alg}"}, {"\\algebra_file{a.alg"},
     {"\\vectorlist_file{a.alg}"}, {"\\algebra_file"},         {""},
 };
 
@@ -166,9 +166,9 @@ TEST(ReadOutputFileArgument, Failures) {
 struct NumberCase {
   const char* text;
   int32_t low, high;
-  int32_t expected;     // when accepted
-  const char* error;    // null when accepted
-  bool with_help;       // the number help follows the error
+  int32_t expected;   // when accepted
+  const char* error;  // null when accepted
+  bool with_help;     // the number help follows the error
 };
 
 const NumberCase kNumberCases[] = {
@@ -184,8 +184,8 @@ const NumberCase kNumberCases[] = {
     {"-1", 0, 199, 0, "Illegal number -1 (should be in [0, 199]).", false},
     {"0", 0, -1, 0, "Illegal number 0 (should be in [0, -1]).", false},
     {"2147483648", 0, 199, 0, "Illegal number 2147483647 (should be in [0, 199]).", false},
-    {"99999999999999999999999", 0, 199, 0,
-     "Illegal number 2147483647 (should be in [0, 199]).", false},
+    {"99999999999999999999999", 0, 199, 0, "Illegal number 2147483647 (should be in [0, 199]).",
+     false},
     {"-2147483649", 0, 199, 0, "Illegal number -2147483648 (should be in [0, 199]).", false},
     {"-99999999999999999999", -5, 5, 0, "Illegal number -2147483648 (should be in [-5, 5]).",
      false},

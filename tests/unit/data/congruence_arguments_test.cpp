@@ -36,20 +36,35 @@ struct ConstantCase {
 };
 
 const ConstantCase kConstantCases[] = {
-    {"\\zero_congruence{}", 4, {0, 1, 2, 3},
+    {"\\zero_congruence{}",
+     4,
+     {0, 1, 2, 3},
      "\n < The congruence is the zero_congruence on a 4 element set."},
-    {"\\zero_congruence{}", -4, {0, 1, 2, 3},
+    {"\\zero_congruence{}",
+     -4,
+     {0, 1, 2, 3},
      "\n < The congruence is the zero_congruence on a 4 element set."},
-    {"\\zero_congruence{ignored text}", 2, {0, 1},
+    {"\\zero_congruence{ignored text}",
+     2,
+     {0, 1},
      "\n < The congruence is the zero_congruence on a 2 element set."},
-    {"\\one_congruence{}", 3, {0, 0, 0},
+    {"\\one_congruence{}",
+     3,
+     {0, 0, 0},
      "\n < The congruence is the one_congruence on a 3 element set."},
-    {"\\one_congruence{}", -1, {0}, "\n < The congruence is the one_congruence on a 1 element set."},
+    {"\\one_congruence{}",
+     -1,
+     {0},
+     "\n < The congruence is the one_congruence on a 1 element set."},
     {"\\zero_congruence{}", 0, {}, "\n!! Must have a set to create the zero congruence on."},
     {"\\one_congruence{}", 0, {}, "\n!! Must have a set to create the one congruence on."},
-    {"\\zero_congruence{}", -10000, {},
+    {"\\zero_congruence{}",
+     -10000,
+     {},
      "\n!! Illegal algebra size 10000 (should be in [0, 9999])."},
-    {"\\one_congruence{}", INT_MIN, {},
+    {"\\one_congruence{}",
+     INT_MIN,
+     {},
      "\n!! Illegal algebra size 2147483647 (should be in [0, 9999])."},
 };
 
@@ -87,8 +102,7 @@ TEST(ParseCongruence, UnknownTexts) {
 TEST(ReadCongruenceArgument, Description) {
   Partition partition;
   StatusCode rc = STATUS_FAILURE;
-  EXPECT_EQ("\n < The congruence is the one_congruence on a 2 element set.",
-            captured([&] {
+  EXPECT_EQ("\n < The congruence is the one_congruence on a 2 element set.", captured([&] {
               rc = read_congruence_argument("\\congruence{\\one_congruence{}} x", partition, 2);
             }));
   EXPECT_EQ(STATUS_SUCCESS, rc);
@@ -105,9 +119,9 @@ TEST(ReadCongruenceArgument, Description) {
     EXPECT_TRUE(empty.entries.empty());
   }
   // Inside the braces the congruence argument is parsed.
-  EXPECT_EQ("\n!! Congruence argument expected." + help_of(help_congruence_argument),
-            captured([&] { rc = read_congruence_argument("\\congruence{\\zero_congruence}",
-                                                         partition, 2); }));
+  EXPECT_EQ("\n!! Congruence argument expected." + help_of(help_congruence_argument), captured([&] {
+              rc = read_congruence_argument("\\congruence{\\zero_congruence}", partition, 2);
+            }));
 }
 
 TEST(ReadConlistArgument, NotADescription) {
@@ -133,10 +147,10 @@ TEST(ReadCongruenceOrConlistArgument, Failures) {
   const Case cases[] = {
       {"\\conlist_file{c.con", "\n!! Conlist argument expected." + conlist_help},
       {"\\congruence{\\one_congruence{}", "\n!! Congruence argument expected." + congruence_help},
-      {"\\bin_rel{x}", "\n!! Congruence or conlist description expected." + congruence_help +
-                           conlist_help},
-      {"no braces", "\n!! Congruence or conlist description expected." + congruence_help +
-                        conlist_help},
+      {"\\bin_rel{x}",
+       "\n!! Congruence or conlist description expected." + congruence_help + conlist_help},
+      {"no braces",
+       "\n!! Congruence or conlist description expected." + congruence_help + conlist_help},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -157,8 +171,8 @@ TEST(ReadCongruenceOrConlistArgument, CongruenceFillsOnlyThePartition) {
   ConList list{1, 2, {0, 0}};
   StatusCode rc = STATUS_FAILURE;
   captured([&] {
-    rc = read_congruence_or_conlist_argument("\\congruence{\\zero_congruence{}}", partition,
-                                             list, -3);
+    rc = read_congruence_or_conlist_argument("\\congruence{\\zero_congruence{}}", partition, list,
+                                             -3);
   });
   ASSERT_EQ(STATUS_SUCCESS, rc);
   EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), partition.entries);
@@ -205,9 +219,9 @@ TEST(ParseCongruence, MemberOfAConlistFile) {
     EXPECT_EQ(3, partition.size);
     EXPECT_EQ(c.entries, partition.entries);
     const std::string number = std::to_string(c.number);
-    EXPECT_EQ("\n < The number read is " + number + ".\n < The congruence is congruence C" +
-                  number + ".",
-              tail_after(log, kEndOfCongruences));
+    EXPECT_EQ(
+        "\n < The number read is " + number + ".\n < The congruence is congruence C" + number + ".",
+        tail_after(log, kEndOfCongruences));
   }
 }
 
@@ -261,18 +275,20 @@ TEST(ParseCongruence, FileOfTheWrongSizeIsRefusedByTheReader) {
 
 std::vector<std::vector<int32_t>> pairs_of(const VectorList& list) {
   std::vector<std::vector<int32_t>> rows;
-  for (int32_t k = 0; k < list.count; ++k) rows.push_back({vector_at(list, k)[0], vector_at(list, k)[1]});
+  for (int32_t k = 0; k < list.count; ++k)
+    rows.push_back({vector_at(list, k)[0], vector_at(list, k)[1]});
   return rows;
 }
 
 TEST(ReadBinRelArgument, OneCongruenceGivesAllPairs) {
   VectorList list;
   StatusCode rc = STATUS_FAILURE;
-  EXPECT_EQ("\n < The congruence is the one_congruence on a 3 element set."
-            "\n < The binrel is this congruence.",
-            captured([&] {
-              rc = read_bin_rel_argument("\\bin_rel{\\congruence{\\one_congruence{}}}", list, 3);
-            }));
+  EXPECT_EQ(
+      "\n < The congruence is the one_congruence on a 3 element set."
+      "\n < The binrel is this congruence.",
+      captured([&] {
+        rc = read_bin_rel_argument("\\bin_rel{\\congruence{\\one_congruence{}}}", list, 3);
+      }));
   ASSERT_EQ(STATUS_SUCCESS, rc);
   EXPECT_EQ((std::vector<std::vector<int32_t>>{
                 {0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}),
@@ -289,9 +305,10 @@ TEST(ReadBinRelArgument, CongruenceFromAFile) {
   ASSERT_EQ(STATUS_SUCCESS, rc) << log;
   EXPECT_EQ((std::vector<std::vector<int32_t>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 2}}),
             pairs_of(list));
-  EXPECT_EQ("\n < The number read is 0.\n < The congruence is congruence C0."
-            "\n < The binrel is this congruence.",
-            tail_after(log, kEndOfCongruences));
+  EXPECT_EQ(
+      "\n < The number read is 0.\n < The congruence is congruence C0."
+      "\n < The binrel is this congruence.",
+      tail_after(log, kEndOfCongruences));
 }
 
 TEST(ReadBinRelArgument, PairsFromAVectorListFile) {
@@ -338,7 +355,8 @@ TEST(ParseBinRel, Failures) {
       {"", "\n!! Binary relation argument expected." + bin_rel_help},
       {"\\congruence{\\zero_congruence}",
        "\n!! Congruence argument expected." + help_of(help_congruence_argument)},
-      {"\\congruence{\\zero_congruence{}}", "\n!! Must have a set to create the zero congruence on."},
+      {"\\congruence{\\zero_congruence{}}",
+       "\n!! Must have a set to create the zero congruence on."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -349,8 +367,8 @@ TEST(ParseBinRel, Failures) {
     EXPECT_TRUE(list.data.empty());
   }
   const std::string help = help_of(help_bin_rel_description);
-  for (const char* line : {"\\binrel{\\congruence{\\one_congruence{}}}", "\\bin_rel{",
-                           "\\bin_rel"}) {
+  for (const char* line :
+       {"\\binrel{\\congruence{\\one_congruence{}}}", "\\bin_rel{", "\\bin_rel"}) {
     SCOPED_TRACE(line);
     VectorList list;
     EXPECT_EQ("\n!! Binary relation description expected." + help,
