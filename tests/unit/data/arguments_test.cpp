@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "data/core_test_support.h"
 #include "data/data.h"
@@ -109,6 +110,54 @@ TEST(ReadAlgebraArgument, NotADescription) {
     EXPECT_EQ(STATUS_FAILURE, rc);
     EXPECT_TRUE(algebra.operations.empty());
   }
+}
+
+TEST(ReadAlgebraArgument, ReadsTheNamedFile) {
+  core_test::ScratchDir dir;
+  const std::string path = dir.write("a.alg", "2\n2\n0 1 1 1\n");
+  const std::string line = "\\algebra_file{" + path + "} any text after the brace";
+  Algebra algebra;
+  StatusCode rc = STATUS_FAILURE;
+  const std::string log = captured([&] { rc = read_algebra_argument(line.c_str(), algebra); });
+  ASSERT_EQ(STATUS_SUCCESS, rc) << log;
+  EXPECT_EQ(2, algebra.size);
+  ASSERT_EQ(size_t{1}, algebra.operations.size());
+  EXPECT_EQ((std::vector<int32_t>{0, 1, 1, 1}), algebra.operations[0].table);
+  EXPECT_EQ(0u, log.find("\n [ Reading algebra `" + path + "'."));
+  release_operations(algebra);
+}
+
+TEST(ReadAlgebraArgument, NameIsNotTrimmed) {
+  core_test::ScratchDir dir;
+  const std::string path = dir.write("a.alg", "2\n");
+  // A blank after the brace becomes part of the name: " /tmp/.../a.alg" does not exist.
+  const std::string line = "\\algebra_file{ " + path + "}";
+  Algebra algebra;
+  StatusCode rc = STATUS_SUCCESS;
+  const std::string log = captured([&] { rc = read_algebra_argument(line.c_str(), algebra); });
+  EXPECT_EQ(STATUS_FAILURE, rc);
+  EXPECT_EQ(0u, log.find("\n [ Reading algebra ` " + path + "'.\n!! Cannot open algebra file."));
+  EXPECT_TRUE(algebra.operations.empty());
+}
+
+TEST(ReadVectorListArgument, ReadsTheNamedFileWithItsBound) {
+  core_test::ScratchDir dir;
+  const std::string path = dir.write("g.p1", "2,2\n\n0, 1\n1, 2\n");
+  const std::string line = "\\vectorlist_file{" + path + "}";
+  VectorList list;
+  StatusCode rc = STATUS_FAILURE;
+  captured([&] { rc = read_vector_list_argument(line.c_str(), list, 3); });
+  ASSERT_EQ(STATUS_SUCCESS, rc);
+  EXPECT_EQ(2, list.count);
+  EXPECT_EQ((std::vector<int32_t>{0, 1, 1, 2}), list.data);
+  release_vectors(list);
+
+  VectorList refused;
+  const std::string log =
+      captured([&] { rc = read_vector_list_argument(line.c_str(), refused, 2); });
+  EXPECT_EQ(STATUS_FAILURE, rc);
+  EXPECT_NE(std::string::npos, log.find("\n!! Illegal vector entry 2 (should be in [0, 1])."));
+  EXPECT_TRUE(refused.data.empty());
 }
 
 TEST(ReadVectorListArgument, NotADescription) {
