@@ -56,15 +56,22 @@ std::string label_type_set(const Algebra& a, const ConList& list, TypeLabelList&
   return results.substr(at + 16, results.size() - at - 17);
 }
 
+int32_t brute_leq(int32_t n, const int32_t* p, const int32_t* q) {
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = i + 1; j < n; ++j)
+      if (p[i] == p[j] && q[i] != q[j]) return NO;
+  return YES;
+}
+
 int32_t cover_count(const ConList& list) {
   int32_t covers = 0;
   for (int32_t i = 0; i < list.count; ++i)
     for (int32_t j = 0; j < list.count; ++j) {
-      if (i == j || partition_leq(list.length, vector_at(list, i), vector_at(list, j)) != YES) continue;
+      if (i == j || brute_leq(list.length, vector_at(list, i), vector_at(list, j)) != YES) continue;
       bool cover = true;
       for (int32_t k = 0; k < list.count && cover; ++k)
-        cover = k == i || k == j || partition_leq(list.length, vector_at(list, i), vector_at(list, k)) != YES ||
-                partition_leq(list.length, vector_at(list, k), vector_at(list, j)) != YES;
+        cover = k == i || k == j || brute_leq(list.length, vector_at(list, i), vector_at(list, k)) != YES ||
+                brute_leq(list.length, vector_at(list, k), vector_at(list, j)) != YES;
       covers += cover;
     }
   return covers;
