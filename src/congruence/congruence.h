@@ -1,6 +1,12 @@
 // Congruences: generation from pairs, the whole congruence lattice with its
 // principal and meet-irreducible members, the order of a congruence list, and
 // finding a congruence on a list.
+//
+// Partitions are vectors of n entries in least-element form (entry i = least
+// element of the block of i), so equal congruences are equal vectors. The numbers
+// of the congruences of a lattice are fixed by the order in which they are found:
+// the principal congruences Cg(0,0), Cg(0,1), ..., Cg(n-2,n-1), then the joins,
+// pass by pass.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +15,89 @@
 #include "closure/closure.h"
 #include "data/data.h"
 
+// ---------------------------------------------------------------------------
+// Congruence generation.
+// ---------------------------------------------------------------------------
+// Computes Cg(X) for the pairs X in `pairs` (length 2, entries in [0, n-1]) into
+// `result` (resized to n entries, least-element form), and writes the section
+// "Generating the congruence." with its RESULT line. The diagonal pairs are added
+// to `pairs`; whatever else the list holds on return is unspecified (the whole
+// generated relation when the closure engine ran, which it does whenever its lines
+// reach a channel). A pair given twice fails as in the closure engine.
+// -1 result stored; -21 interrupted; -2 failure, already reported.
+[[nodiscard]] StatusCode generate_congruence(const Algebra& algebra, VectorList& pairs,
+                                             std::vector<int32_t>& result);
+
+// Cg(a,b) into `result`, as generate_congruence on the one pair (a, b).
+// -1, -21 or -2 (reported).
+[[nodiscard]] StatusCode principal_congruence(const Algebra& algebra, int32_t a, int32_t b,
+                                              std::vector<int32_t>& result);
+
+// Merges the blocks of a and b of the partition `p` of {0..n-1} (least-element
+// form) in place; the result is again in least-element form. Cannot fail.
+void join_blocks(int32_t a, int32_t b, int32_t n, int32_t* p);
+
+// p v q and p ^ q of two partitions of {0..n-1} (least-element form) into `result`
+// (resized to n, least-element form). -1, or -2 after reporting "Not enough
+// memory to store join congruence." / "... meet congruence.".
+[[nodiscard]] StatusCode join_partitions(int32_t n, const int32_t* p, const int32_t* q,
+                                         std::vector<int32_t>& result);
+[[nodiscard]] StatusCode meet_partitions(int32_t n, const int32_t* p, const int32_t* q,
+                                         std::vector<int32_t>& result);
+
+// ---------------------------------------------------------------------------
+// Congruence lattice.
+// ---------------------------------------------------------------------------
+// Sets `list` to length n and fills it with the distinct principal congruences in
+// discovery order (C0 = Cg(0,0), the zero congruence), writing one line per pair.
+// -1; -21 interrupted; -2 failure (reported; the list is then released).
+[[nodiscard]] StatusCode all_principal_congruences(const Algebra& algebra, ConList& list);
+
+// Closes `list` under joins, appending every new congruence in discovery order;
+// runs all_principal_congruences first when the list is empty. When `lattice` is
+// not null and the lattice can be completed, it receives the congruence lattice as
+// an algebra of size m with operation 0 = join and operation 1 = meet (entries are
+// congruence numbers); a lattice that cannot be completed (no memory, a meet not
+// on the list, a stop request during the meets) is left without operations and
+// the result is still -1. -1; -21 interrupted; -2 failure (reported; the list is
+// then released).
+[[nodiscard]] StatusCode close_under_joins(const Algebra& algebra, Algebra* lattice,
+                                           ConList& list);
+
+// Fills `meet_table` (m*m entries, m = list.count, already sized by the caller)
+// with the numbers of the meets of the congruences of `list`, entry a + m*b for
+// Ca ^ Cb. -1; -21 interrupted; -2 when a meet is not on the list (reported with
+// "This set of partitions is not closed under meet.") or on memory failure.
+[[nodiscard]] StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list);
+
+// ---------------------------------------------------------------------------
+// Order of a congruence list and meet-irreducibles.
+// ---------------------------------------------------------------------------
+// YES when p <= q (every block of p lies inside a block of q), otherwise NO.
+// Both partitions of {0..n-1} in least-element form.
+int32_t partition_leq(int32_t n, const int32_t* p, const int32_t* q);
+
+// Fills `matrix` (resized to m*m, m = list.count) with the order codes
+// ORDER_EQUAL .. ORDER_ABOVE of the list: entry a + m*b tells how Ca relates to Cb;
+// ORDER_COVERED marks exactly the pairs where Cb covers Ca (for a list with repeated
+// partitions the codes are those of the plain pairwise comparison followed by one
+// transitive pass). -1, or -2 after reporting "Not enough memory to order
+// partitions." (the matrix is then empty).
+[[nodiscard]] StatusCode order_partitions(const ConList& list, std::vector<int32_t>& matrix);
+
+// YES when at most one entry (c, b) of the m x m order matrix is ORDER_COVERED,
+// otherwise NO.
+int32_t at_most_one_upper_cover(int32_t m, const int32_t* matrix, int32_t c);
+
+// Collects the congruences of `all` with at most one upper cover into `result`
+// (length n, copies in list order), writing one line per congruence and the
+// "biggest Si factor" line. `result` comes in empty. -1, or -2 after reporting
+// (result then empty).
+[[nodiscard]] StatusCode meet_irreducibles(const ConList& all, ConList& result);
+
+// ---------------------------------------------------------------------------
+// Command handlers.
+// ---------------------------------------------------------------------------
 [[nodiscard]] StatusCode command_generate_congruence(FILE* parameter_file);
 [[nodiscard]] StatusCode command_compute_congruence_lattice(FILE* parameter_file);
 [[nodiscard]] StatusCode command_find_congruence_number(FILE* parameter_file);

@@ -1,0 +1,237 @@
+// The message channels: the nineteen message kinds and the one writer they share.
+//
+// A kind fixes a prefix and a channel class. The class, message_depth and verbosity
+// give a flag set; write_channels then formats the text once per channel it reaches
+// (log file, results file, console or the two host senders). A flag set of 0 returns
+// before any formatting, so deep lines below the verbosity cost next to nothing.
+// Every line starts with its line feed; the next message finishes it.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "run/run.h"
+
+HostSender host_result_sender = nullptr;
+HostSender host_progress_sender = nullptr;
+
+namespace {
+
+constexpr int kHostFragmentSize = 1024;
+
+// Set while a write-error report is being written, so the report cannot trigger
+// itself again when the failing file is written once more.
+bool reporting_write_error = false;
+
+// A file write failed: tell the user once per failure, on the channels that still
+// work. The report skips the files: the failing one would fail again, and the
+// results file must not carry error lines.
+void report_write_error(const char* text) {
+  if (reporting_write_error) return;
+  reporting_write_error = true;
+  FILE* saved_log = log_file;
+  FILE* saved_results = results_file;
+  log_file = nullptr;
+  results_file = nullptr;
+  msg_error("%s", text);
+  log_file = saved_log;
+  results_file = saved_results;
+  reporting_write_error = false;
+}
+
+// Formats into a 1,024-byte buffer and hands it to `sender` in pieces of at most
+// 1,023 bytes, so a long fragment reaches the host whole, split at byte boundaries.
+void send_to_host(HostSender sender, const char* format, va_list arguments) {
+  if (sender == nullptr) return;
+  char buffer[kHostFragmentSize];
+  va_list copy;
+  va_copy(copy, arguments);
+  int length = vsnprintf(buffer, sizeof buffer, format, copy);
+  va_end(copy);
+  if (length < 0) return;
+  if (length < kHostFragmentSize) {
+    sender(buffer);
+    return;
+  }
+  std::string whole(static_cast<size_t>(length) + 1, '\0');
+  va_copy(copy, arguments);
+  vsnprintf(whole.data(), whole.size(), format, copy);
+  va_end(copy);
+  for (size_t at = 0; at < static_cast<size_t>(length); at += kHostFragmentSize - 1) {
+    size_t piece = std::min(static_cast<size_t>(length) - at, size_t{kHostFragmentSize - 1});
+    memcpy(buffer, whole.data() + at, piece);
+    buffer[piece] = '\0';
+    sender(buffer);
+  }
+}
+
+// Writes the formatted text to `stream`; returns the vfprintf result.
+int write_stream(FILE* stream, const char* format, va_list arguments) {
+  va_list copy;
+  va_copy(copy, arguments);
+  int result = vfprintf(stream, format, copy);
+  va_end(copy);
+  return result;
+}
+
+bool console_is_terminal() { return isatty(STDOUT_FILENO) == 1 && isatty(STDERR_FILENO) == 1; }
+
+// One indented line: line feed and depth markers, prefix, then the caller's text.
+void indented_line(int32_t flags, int32_t depth, const char* prefix, const char* format,
+                   va_list arguments) {
+  if (flags == 0) return;
+  start_line(flags, depth);
+  write_channels_f(flags, "%s", prefix);
+  write_channels(flags, format, arguments);
+}
+
+// One always-class line: line feed with prefix as one fragment, then the text.
+void always_line(const char* lead, const char* format, va_list arguments) {
+  write_channels_f(CH_ALWAYS, "%s", lead);
+  write_channels(CH_ALWAYS, format, arguments);
+}
+
+}  // namespace
+
+int32_t log_class_flags_at(int32_t depth) {
+  int32_t flags = 0;
+  if (depth <= 1) flags |= CH_CONSOLE;
+  if (depth <= verbosity) flags |= CH_LOG;
+  return flags;
+}
+
+int32_t result_class_flags_at(int32_t depth) {
+  int32_t flags = 0;
+  if (depth <= 1) flags |= CH_RESULTS;
+  if (depth <= verbosity) flags |= CH_LOG;
+  return flags;
+}
+
+int32_t log_class_flags() { return log_class_flags_at(message_depth); }
+int32_t result_class_flags() { return result_class_flags_at(message_depth); }
+
+void write_channels(int32_t flags, const char* format, va_list arguments) {
+  if (flags == 0) return;
+  if ((flags & (CH_LOG | CH_ALWAYS)) != 0 && log_file != nullptr) {
+    if (write_stream(log_file, format, arguments) < 0) report_write_error("Error writing log file.");
+  }
+  if ((flags & CH_RESULTS) != 0 && results_file != nullptr) {
+    if (write_stream(results_file, format, arguments) < 0) {
+      report_write_error("Error writing result file.");
+    }
+  }
+  if (run_mode == RUN_MODE_HOST) {
+    if ((flags & CH_RESULTS) != 0) send_to_host(host_result_sender, format, arguments);
+    if ((flags & (CH_ALWAYS | CH_PROGRESS | CH_CONSOLE)) != 0) {
+      send_to_host(host_progress_sender, format, arguments);
+    }
+    return;
+  }
+  // Log-only fragments, the bulk of a verbose run, skip the terminal test.
+  if ((flags & (CH_CONSOLE | CH_PROGRESS | CH_ALWAYS | CH_RESULTS)) == 0) return;
+  if (console_is_terminal()) {
+    write_stream(stdout, format, arguments);
+    return;
+  }
+  if ((flags & (CH_CONSOLE | CH_RESULTS)) != 0) write_stream(stdout, format, arguments);
+  if ((flags & CH_ALWAYS) != 0) {
+    // Keep the order of lines when both streams go to one place.
+    fflush(stdout);
+    write_stream(stderr, format, arguments);
+  }
+}
+
+void write_channels_f(int32_t flags, const char* format, ...) {
+  if (flags == 0) return;
+  va_list arguments;
+  va_start(arguments, format);
+  write_channels(flags, format, arguments);
+  va_end(arguments);
+}
+
+void start_line(int32_t flags, int32_t depth) {
+  if (flags == 0) return;
+  write_channels_f(flags, "\n");
+  for (int32_t level = 0; level < depth; ++level) write_channels_f(flags, " .");
+}
+
+// The always class: unindented, at any depth, on log file and console.
+#define ALWAYS_KIND(name, lead)                   \
+  void name(const char* format, ...) {            \
+    va_list arguments;                            \
+    va_start(arguments, format);                  \
+    always_line(lead, format, arguments);         \
+    va_end(arguments);                            \
+  }
+
+ALWAYS_KIND(msg_error, "\n!! ")
+ALWAYS_KIND(msg_warning, "\n ! WARNING: ")
+ALWAYS_KIND(msg_notice, "\n   ")
+ALWAYS_KIND(msg_help_title, "\n?? ")
+ALWAYS_KIND(msg_help_item, "\n ? ")
+ALWAYS_KIND(msg_help_text, "\n   ")
+
+// An indented kind at `depth_shift` levels from the current depth. The flags are
+// computed before anything is formatted.
+#define INDENTED_KIND(name, class_flags, prefix, depth_shift)                        \
+  void name(const char* format, ...) {                                               \
+    int32_t depth = message_depth + (depth_shift);                                   \
+    int32_t flags = class_flags(depth);                                              \
+    if (flags == 0) return;                                                          \
+    va_list arguments;                                                               \
+    va_start(arguments, format);                                                     \
+    indented_line(flags, depth, prefix, format, arguments);                          \
+    va_end(arguments);                                                               \
+  }
+
+INDENTED_KIND(msg_step, log_class_flags_at, " o ", 0)
+INDENTED_KIND(msg_input, log_class_flags_at, " < ", 0)
+INDENTED_KIND(msg_info, log_class_flags_at, "   ", 0)
+INDENTED_KIND(msg_result, result_class_flags_at, ">> ", 0)
+INDENTED_KIND(msg_result_up, result_class_flags_at, ">> ", -1)
+INDENTED_KIND(msg_output, result_class_flags_at, " > ", 0)
+INDENTED_KIND(msg_output_down, result_class_flags_at, " > ", 1)
+INDENTED_KIND(msg_output_more, result_class_flags_at, "   ", 0)
+INDENTED_KIND(msg_output_more_up, result_class_flags_at, "   ", -1)
+
+// Progress lines go to the console only; their indentation follows the depth.
+void msg_progress(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  indented_line(CH_PROGRESS, message_depth, " * ", format, arguments);
+  va_end(arguments);
+}
+
+// A section opens at the current depth; what follows stands one level deeper.
+void msg_begin(const char* format, ...) {
+  int32_t flags = log_class_flags();
+  if (flags != 0) {
+    va_list arguments;
+    va_start(arguments, format);
+    indented_line(flags, message_depth, " [ ", format, arguments);
+    va_end(arguments);
+  }
+  ++message_depth;
+}
+
+// A section closes one level up, level with its begin line.
+void msg_end(const char* format, ...) {
+  --message_depth;
+  int32_t flags = log_class_flags();
+  if (flags == 0) return;
+  va_list arguments;
+  va_start(arguments, format);
+  indented_line(flags, message_depth, " ] ", format, arguments);
+  va_end(arguments);
+}
+
+// Continues the current line with result-class flags of the current depth.
+void msg_append(const char* format, ...) {
+  int32_t flags = result_class_flags();
+  if (flags == 0) return;
+  va_list arguments;
+  va_start(arguments, format);
+  write_channels(flags, format, arguments);
+  va_end(arguments);
+}
