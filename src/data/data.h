@@ -60,44 +60,75 @@ inline const int32_t* vector_at(const VectorList& list, int32_t k) {
 // ---------------------------------------------------------------------------
 // Core helpers.
 // ---------------------------------------------------------------------------
-// base^exponent when every partial product lies in [1, 10,000,000]; 1 for an
-// exponent of 0 or less; -1 otherwise.
+// base^exponent when every partial product base^1, ..., base^exponent lies in
+// [1, 10,000,000]; 1 for an exponent of 0 or less; -1 otherwise (so also for a
+// base of 0 or less with a positive exponent). Exact, never wraps.
 int32_t bounded_power(int32_t base, int32_t exponent);
-// Reads one non-negative decimal number ended by one of `delimiters`; the number
-// (saturated at INT32_MAX for values beyond 32 bits) or NUMBER_ERROR.
+// Reads one non-negative decimal number of a data file: skips blanks, tabs, line
+// feeds and carriage returns, takes a run of at most 19 digits and consumes the
+// character after it, which must be one of `delimiters` (a zero byte never is).
+// Returns the number, saturated at INT32_MAX when it exceeds the 32-bit range, or
+// NUMBER_ERROR (no digit, a 20th digit, a wrong delimiter, or the end of the file
+// anywhere; feof(file) then tells whether the end was reached).
 int32_t read_delimited_number(FILE* file, const char* delimiters);
-// Appends `piece` to `text`; -1, or -2 without a message when memory runs out.
+// Appends `piece` (null counts as empty) to `text`. -1, or -2 without a message
+// when memory runs out; `text` is then unchanged.
 [[nodiscard]] StatusCode append_text(std::string& text, const char* piece);
 
-// Index of the first vector equal to `v` (list.length entries), or NOT_FOUND.
+// Index of the first vector of `list` equal to `v` (list.length entries), or
+// NOT_FOUND. A linear scan.
 int32_t find_vector(const int32_t* v, const VectorList& list);
-// Appends a copy of `v`; -1, or -2 after reporting (the list is unchanged).
+// Appends a copy of `v` (which may be a vector of the list itself). -1; or -2
+// after reporting "Illegal number %d of vectors ..." (the list would hold
+// 10,000,000 vectors) or "Not enough continuous memory to add vector."; the list
+// is then unchanged. Growth is amortised.
 [[nodiscard]] StatusCode append_vector(const int32_t* v, VectorList& list);
-// Index of an equal vector already present, NOT_FOUND after appending a copy of
-// `v`, or -2 after reporting.
+// The index of the first vector equal to `v` when there is one (the list is
+// unchanged); NOT_FOUND after appending a copy of `v`; -2 when appending failed
+// (reported by append_vector).
 int32_t add_unique_vector(const int32_t* v, VectorList& list);
+// find_vector and add_unique_vector on a list of partitions.
 int32_t find_in_conlist(const int32_t* partition, const ConList& list);
 int32_t add_to_conlist(const int32_t* partition, ConList& list);
-// Fills the empty `list` (length k set) with the product of {0..sizes[j]-1} in
-// lexicographic order.
+// Fills `list` (length k set, no vectors) with every vector of the product
+// {0..sizes[0]-1} x ... x {0..sizes[k-1]-1} in lexicographic order (the last
+// coordinate turns fastest). -1; or -2 after reporting, the list unchanged, when a
+// running product leaves [1, 9,999,999] or the memory cannot be had.
 [[nodiscard]] StatusCode enumerate_product(VectorList& list, const int32_t* sizes);
-// Adds the constant vectors 0..n-1 that are not yet in the list.
+// Adds the constant vectors (c, ..., c) for c = 0 .. n-1 in this order, each
+// unless an equal vector is present (list.length set). -1, or -2 after reporting.
 [[nodiscard]] StatusCode add_constant_vectors(VectorList& list, int32_t n);
-// -1 when every entry at coordinate j lies in [0, bounds[j]-1], else -2 after reporting.
+// -1 when every entry at coordinate j lies in [0, bounds[j]-1]; otherwise -2 after
+// reporting the first entry outside, vectors and entries visited in order.
 [[nodiscard]] StatusCode check_vector_entries(const VectorList& list, const int32_t* bounds);
-// sizes[j] = 1 + the largest entry at coordinate j (0 for an empty list).
+// sizes[j] = 1 + the largest entry at coordinate j, for j < list.length (0 for
+// every coordinate of an empty list).
 void coordinate_sizes(const VectorList& list, int32_t* sizes);
-// Relabel any labelling of a partition into block-number / least-element form.
+// Relabel any labelling of a partition of n elements (equal labels mean one block;
+// labels are arbitrary integers) in place: into block-number form (blocks numbered
+// 0, 1, ... in the order of their least elements) or least-element form.
 void to_block_numbers(int32_t n, int32_t* v);
 void to_least_elements(int32_t n, int32_t* v);
-// Text form |0-2|1|3-4| of a partition; the number of blocks, or -2 after reporting.
+// Replaces `text` by the text form of the partition `v` (any labelling), the
+// blocks in the order of their least elements: |0-2|1|3-4|. Returns the number of
+// blocks (0 and "|" when n is 0), or -2 after reporting a memory failure (`text`
+// then holds what was built so far).
 int32_t format_partition(int32_t n, const int32_t* v, std::string& text);
-// Continue the current message line with a partition, vector or set.
+// Continue the current message line (msg_append): a partition as its text form
+// and " (%2d block(s))"; a vector as ( 0, 1,12); a set as { 0, 1,12}. A vector or
+// set of length 0 prints as () or {}. Nothing is formatted when the line reaches
+// no channel.
 void print_partition(int32_t n, const int32_t* v);
 void print_vector(int32_t length, const int32_t* v);
 void print_set(int32_t length, const int32_t* v);
+// Echoes operation `number` (fnumber) of an n-element algebra on lines begun with
+// msg_info: a value row for arity 1, a square for arity 2, one square per third
+// argument for arity 3, and "Value(s): " with all `values` entries otherwise.
 void print_operation_table(int32_t values, int32_t n, int32_t number, int32_t arity,
                            const int32_t* table);
+// Free the operations (the size stays) or the vectors of a list. `count` and
+// `length` keep their values, so messages may still show them; reset the list
+// (list = VectorList{}) before searching or growing it again. Safe on empty records.
 void release_operations(Algebra& algebra);
 void release_vectors(VectorList& list);
 void release_conlist(ConList& list);
