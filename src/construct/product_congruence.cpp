@@ -1,5 +1,4 @@
-// Product congruences theta_0 x ... x theta_(k-1) restricted to a list of vectors,
-// and the command \product_congruence.
+// Product congruences theta_0 x ... x theta_(k-1) restricted to a list of vectors.
 //
 // Two vectors are related exactly when their entries lie in one block of theta_i at
 // every coordinate i, that is when their "block vectors" (entry i replaced by the
@@ -12,9 +11,6 @@
 #include "construct/construct.h"
 
 namespace {
-
-constexpr int32_t MAX_COMPONENTS = 199;
-constexpr int32_t UNIVERSE_ENTRY_BOUND = 10000;
 
 // Merges the blocks of a and b of the least-element partition p of n elements.
 void merge_blocks(int32_t a, int32_t b, int32_t n, int32_t* p) {
@@ -72,75 +68,6 @@ StatusCode hash_related_vectors(const VectorList& universe, const Partition* the
   return build_vector_index(blocks, index, result);
 }
 
-// The body of \product_congruence after its section line.
-StatusCode create_product_congruence(FILE* parameter_file) {
-  VectorList universe;
-  if (read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file) != STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
-  if (read_vector_list_argument(line_buffer, universe, UNIVERSE_ENTRY_BOUND) != STATUS_SUCCESS) {
-    help_product_congruence();
-    return STATUS_FAILURE;
-  }
-  const int32_t k = universe.length;
-  if (k > MAX_COMPONENTS) {
-    msg_error("Illegal number %d of components (should be at most %d).", k, MAX_COMPONENTS);
-    return STATUS_FAILURE;
-  }
-  // Without vectors every coordinate would have size 0 and the congruence no
-  // element; there is nothing to compute or to write.
-  if (universe.count == 0) {
-    msg_error("The set of vectors is empty, it has no product congruence.");
-    help_product_congruence();
-    return STATUS_FAILURE;
-  }
-  std::vector<int32_t> sizes;
-  try {
-    sizes.resize(static_cast<size_t>(k));
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory to store component sizes.");
-    help_product_congruence();
-    return STATUS_FAILURE;
-  }
-  coordinate_sizes(universe, sizes.data());
-  std::vector<Partition> thetas;
-  try {
-    thetas.resize(static_cast<size_t>(k));
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory to store partitions.");
-    help_product_congruence();
-    return STATUS_FAILURE;
-  }
-  for (int32_t i = 0; i < k; ++i) {
-    if (read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file) != STATUS_SUCCESS) {
-      return STATUS_FAILURE;
-    }
-    if (read_congruence_argument(line_buffer, thetas[static_cast<size_t>(i)],
-                                 -sizes[static_cast<size_t>(i)]) != STATUS_SUCCESS) {
-      msg_notice("%d congruence description lines needed.", k);
-      help_product_congruence();
-      return STATUS_FAILURE;
-    }
-  }
-  char output_name[OUTPUT_NAME_SIZE];
-  if (read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file) != STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
-  if (read_output_file_argument(line_buffer, output_name) != STATUS_SUCCESS) {
-    msg_notice("%d congruence lines and an output line needed.", k);
-    help_product_congruence();
-    help_conlist_file_format();
-    return STATUS_FAILURE;
-  }
-  ConList product;
-  if (product_congruence(universe, thetas.data(), product.data) != STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
-  product.count = 1;
-  product.length = universe.count;
-  return write_conlist(output_name, product) == STATUS_SUCCESS ? STATUS_SUCCESS : STATUS_FAILURE;
-}
-
 }  // namespace
 
 StatusCode product_congruence(const VectorList& universe, const Partition* thetas,
@@ -160,12 +87,5 @@ StatusCode product_congruence(const VectorList& universe, const Partition* theta
   msg_end("End of computing a product congruence.");
   msg_output("Product=");
   print_partition(n, result.data());
-  return STATUS_SUCCESS;
-}
-
-StatusCode command_product_congruence(FILE* parameter_file) {
-  msg_begin("Creating a product congruence.");
-  if (create_product_congruence(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
-  msg_end("End of creating a product congruence.");
   return STATUS_SUCCESS;
 }

@@ -257,10 +257,10 @@ TEST(BuildProductAlgebra, AgreesWithNaiveProductOnRandomAlgebras) {
   std::mt19937 random(20261222);
   for (int round = 0; round < 200; ++round) {
     ChannelCapture capture(3, 0);
-    std::uniform_int_distribution<int32_t> pick(1, 4);
     const int32_t k = 1 + round % 3;
+    std::uniform_int_distribution<int32_t> pick(1, k == 3 ? 3 : 4);
     std::vector<int32_t> arities;
-    for (int32_t j = 0; j < 1 + round % 3; ++j) arities.push_back(j % 3);
+    for (int32_t j = 0; j < 1 + round % 4; ++j) arities.push_back((round + j) % 4);
     std::vector<Algebra> components;
     for (int32_t i = 0; i < k; ++i) {
       components.push_back(construct_test::random_algebra(random, pick(random), arities));
