@@ -21,22 +21,18 @@ namespace {
 constexpr int kHostFragmentSize = 1024;
 
 // Set while a write-error report is being written, so the report cannot trigger
-// itself again when the failing file is written once more.
+// itself again when a file fails once more.
 bool reporting_write_error = false;
 
-// A file write failed: tell the user once per failure, on the channels that still
-// work. The report skips the files: the failing one would fail again, and the
-// results file must not carry error lines.
-void report_write_error(const char* text) {
+// A write to `failing` (log_file or results_file) failed: report it on every
+// channel but that file, which would only fail again.
+void report_write_error(FILE*& failing, const char* text) {
   if (reporting_write_error) return;
   reporting_write_error = true;
-  FILE* saved_log = log_file;
-  FILE* saved_results = results_file;
-  log_file = nullptr;
-  results_file = nullptr;
+  FILE* saved = failing;
+  failing = nullptr;
   msg_error("%s", text);
-  log_file = saved_log;
-  results_file = saved_results;
+  failing = saved;
   reporting_write_error = false;
 }
 
@@ -114,11 +110,13 @@ int32_t result_class_flags() { return result_class_flags_at(message_depth); }
 void write_channels(int32_t flags, const char* format, va_list arguments) {
   if (flags == 0) return;
   if ((flags & (CH_LOG | CH_ALWAYS)) != 0 && log_file != nullptr) {
-    if (write_stream(log_file, format, arguments) < 0) report_write_error("Error writing log file.");
+    if (write_stream(log_file, format, arguments) < 0) {
+      report_write_error(log_file, "Error writing log file.");
+    }
   }
   if ((flags & CH_RESULTS) != 0 && results_file != nullptr) {
     if (write_stream(results_file, format, arguments) < 0) {
-      report_write_error("Error writing result file.");
+      report_write_error(results_file, "Error writing result file.");
     }
   }
   if (run_mode == RUN_MODE_HOST) {

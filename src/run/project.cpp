@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr int kExtensionLength = 4;  // ".par", ".log", ".dat"
-// The longest project name whose file names, with the NUL, fit in line_buffer.
-constexpr size_t kMaxProjectName = LINE_BUFFER_SIZE - kExtensionLength - 1;
-
 void close_if_open(FILE*& file) {
   if (file != nullptr) fclose(file);
   file = nullptr;
@@ -67,9 +63,9 @@ StatusCode run_blocks(FILE* parameter_file) {
 
 StatusCode open_project_files(const char* project_name, FILE*& parameter_file) {
   parameter_file = nullptr;
-  if (strlen(project_name) > kMaxProjectName) {
+  if (strlen(project_name) > static_cast<size_t>(MAX_PROJECT_NAME_LENGTH)) {
     msg_error("The project name is too long: at most %d characters are allowed.",
-              static_cast<int>(kMaxProjectName));
+              MAX_PROJECT_NAME_LENGTH);
     help_usage();
     return STATUS_FAILURE;
   }

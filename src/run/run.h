@@ -94,7 +94,10 @@ int32_t result_class_flags();
 int32_t log_class_flags_at(int32_t depth);
 int32_t result_class_flags_at(int32_t depth);
 
-// The single writer: formats `format` afresh for every channel in `flags`.
+// The single writer: formats `format` afresh for every channel in `flags`, and
+// returns at once, unformatted, when `flags` is 0. Each failed file write is
+// reported as "Error writing log file." / "Error writing result file." on every
+// channel but the failing file, so the report never feeds on itself.
 void write_channels(int32_t flags, const char* format, va_list arguments);
 void write_channels_f(int32_t flags, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
@@ -122,8 +125,9 @@ void msg_progress(const char* format, ...) __attribute__((format(printf, 1, 2)))
 void msg_append(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Host mode: the console is replaced by two senders that the Java bridge installs.
-// Each receives one formatted fragment of at most 1,023 bytes. Null senders drop
-// the text.
+// Each receives one formatted fragment of at most 1,023 bytes; a longer fragment
+// arrives in consecutive pieces of 1,023 bytes and a rest. Null senders drop the
+// text.
 using HostSender = void (*)(const char* text);
 extern HostSender host_result_sender;    // fragments with CH_RESULTS
 extern HostSender host_progress_sender;  // fragments with CH_ALWAYS, CH_PROGRESS or CH_CONSOLE
@@ -146,8 +150,12 @@ void report_progress(time_t start, time_t& last_report, double fraction, const c
 // ---------------------------------------------------------------------------
 // YES when `file` has no further character, NO otherwise; the position is kept.
 int32_t param_at_end(FILE* file);
-// Reads the next non-comment line into `buffer` without its line feed.
-// -1 a line is in the buffer; -2 read error; -4 end of file; -8 line too long.
+// Reads the next non-comment line into `buffer` without its line feed, counting
+// every physical line in param_line_number. A carriage return right before the
+// line feed is part of the line end; the rest of an overlong comment line is
+// skipped with it. A last line without line feed is kept after a warning.
+// -1 a line is in the buffer; -2 read error; -4 end of file; -8 line too long; each
+// failure is reported.
 [[nodiscard]] StatusCode read_param_line(char* buffer, int size, FILE* file);
 // YES after removing a final line feed from `buffer`, NO when there is none.
 int32_t strip_line_end(char* buffer);
@@ -158,10 +166,20 @@ int32_t strip_line_end(char* buffer);
 // ---------------------------------------------------------------------------
 // Project run.
 // ---------------------------------------------------------------------------
+// The longest project name: with ".par" and the NUL it fills line_buffer.
+constexpr int MAX_PROJECT_NAME_LENGTH = LINE_BUFFER_SIZE - 5;
+
 // Opens <name>.par for reading, empties <name>.log and opens <name>.dat for
-// appending. -1 with the parameter file in `parameter_file`, or -2 after reporting.
+// appending; sets log_file and results_file. -1 with the parameter file in
+// `parameter_file`, or -2 after reporting (a name longer than
+// MAX_PROJECT_NAME_LENGTH is refused before any file is touched); on -2 no file is
+// left open and both globals are null.
 [[nodiscard]] StatusCode open_project_files(const char* project_name, FILE*& parameter_file);
-// Runs every command block of <name>.par; -1, -21, or the failure code.
+// Runs every command block of <name>.par and writes the final message; -1, -21, or
+// the failure code of the first block that failed (-2 without a final message when
+// the files cannot be opened). Leaves no project file open: log_file and
+// results_file are null again when it returns. The caller sets verbosity,
+// run_mode and stop_flag.
 [[nodiscard]] StatusCode run_project(const char* project_name);
 
 // ---------------------------------------------------------------------------

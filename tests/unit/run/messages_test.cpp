@@ -238,6 +238,14 @@ TEST(WriteErrors, FailingResultsFileIsReported) {
   fclose(results_file);
   results_file = good_results;
   EXPECT_NE(std::string::npos, capture.host_progress_text().find("\n!! Error writing result file."));
-  EXPECT_EQ("\n>> r", capture.log());
+  // The report reaches the log, fragment by fragment as the writes fail.
+  const std::string report = "\n!! Error writing result file.";
+  std::string log = capture.log();
+  int reports = 0;
+  for (size_t at; (at = log.find(report)) != std::string::npos; ++reports) {
+    log.erase(at, report.size());
+  }
+  EXPECT_GE(reports, 1);
+  EXPECT_EQ("\n>> r", log);
   EXPECT_EQ("\n>> r", capture.host_result_text());
 }

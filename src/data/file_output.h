@@ -1,0 +1,59 @@
+// Safe output of the data files (internal to src/data).
+//
+// A writer never leaves a partial file that looks like a result. `open_output`
+// creates a temporary file in the target's directory; the writer fills it through
+// a large buffer; `commit_output` flushes, closes and renames it over the target.
+// Every other way out (a failed write, an early return, the handle going out of
+// scope) closes and removes the temporary file, so the target keeps whatever it
+// held before. A target that exists and is not a regular file (a device such as
+// /dev/null, a pipe) cannot be replaced by renaming and is written in place.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "run/run.h"
+
+struct OutputFile {
+  FILE* file = nullptr;
+  std::string target;        // the path the caller named
+  std::string temporary;     // the file being written; empty when writing in place
+  bool remove_on_failure = false;  // the file being written is ours to remove
+  std::unique_ptr<char[]> buffer;  // `capacity` bytes, not zero-filled
+  size_t capacity = 0;
+  size_t used = 0;           // bytes of `buffer` not yet handed to the stream
+  bool failed = false;       // a write has failed; nothing more is written
+
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // abandons the output unless it was committed
+};
+
+// Prepares `out` for writing `path`. -1, or -2 without a message when neither a
+// temporary file beside the target nor the target itself can be opened, or when
+// the target exists and may not be written (the caller reports).
+[[nodiscard]] StatusCode open_output(const char* path, OutputFile& out);
+
+// Hands the buffered bytes to the stream; -1, or -2 without a message when a
+// write has failed (now or earlier).
+[[nodiscard]] StatusCode flush_output(OutputFile& out);
+
+// Appends text or a decimal number to the output. A failure is remembered in
+// `failed` and reported by the next flush_output or commit_output.
+void put_text(OutputFile& out, const char* text);
+void put_number(OutputFile& out, int32_t number);
+inline void put_char(OutputFile& out, char c) {
+  if (out.used == out.capacity && flush_output(out) != STATUS_SUCCESS) return;
+  out.buffer[out.used++] = c;
+}
+
+// Flushes and closes the output and renames the temporary file over the target.
+// -1 with the complete file in place, or -2 without a message after removing the
+// temporary file (the target is then untouched).
+[[nodiscard]] StatusCode commit_output(OutputFile& out);
+
+// Closes the output and removes what was written. Safe on a closed handle.
+void abandon_output(OutputFile& out);

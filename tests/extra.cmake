@@ -1,0 +1,7 @@
+# Tests that need more than one run of the program or a terminal, so they do not fit
+# the one-run case folders of tests/e2e.
+add_test(NAME run.console_on_terminal
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run/shell/console_on_terminal.sh $<TARGET_FILE:tesq>)
+set_tests_properties(run.console_on_terminal PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+add_test(NAME run.two_runs_of_one_project
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run/shell/two_runs.sh $<TARGET_FILE:tesq>)

@@ -1,0 +1,128 @@
+// Safe output shared by the four writers: a write that fails half-way leaves
+// neither a partial result nor a temporary file, and an existing target keeps its
+// old contents; a complete write replaces the target and keeps its permissions.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "data/file_test_support.h"
+
+namespace {
+
+using file_test::DataFileTest;
+using file_test::directory_entries;
+using file_test::read_file;
+
+// Lowers the file-size limit so that writes beyond `bytes` fail (with EFBIG, the
+// signal ignored), as a full disk would make them fail.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    signal(SIGXFSZ, previous_handler_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit previous_{};
+  void (*previous_handler_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+class OutputFileTest : public DataFileTest {
+ protected:
+  VectorList big_list() const {
+    VectorList list{20000, 5, std::vector<int32_t>(100000, 7)};
+    return list;
+  }
+};
+
+TEST_F(OutputFileTest, HalfWayFailureKeepsOldTargetAndLeavesNoTemporary) {
+  std::string p = make("old.p1", "1,1\n\n0\n");
+  VectorList list = big_list();
+  {
+    FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_EQ(STATUS_FAILURE, write_vector_list(p.c_str(), list));
+  }
+  EXPECT_EQ("\n . o Writing vector(s) to `" + p + "'.\n!! Error writing file.", log());
+  EXPECT_EQ("1,1\n\n0\n", read_file(p));
+  EXPECT_EQ(std::vector<std::string>{"old.p1"}, directory_entries(dir_));
+}
+
+TEST_F(OutputFileTest, HalfWayFailureOfEveryWriterLeavesNothing) {
+  Algebra algebra{10, {Operation{4, std::vector<int32_t>(10000, 3)}}};
+  ConList congruences{3000, 9, std::vector<int32_t>(27000, 0)};
+  TypeLabelList labels{3000, 3, std::vector<int32_t>(9000, 1)};
+  FileSizeLimit limit(1000);
+  ASSERT_TRUE(limit.ok());
+  EXPECT_EQ(STATUS_FAILURE, write_algebra(path("a.alg").c_str(), algebra));
+  EXPECT_EQ(STATUS_FAILURE, write_conlist(path("c.con").c_str(), congruences));
+  EXPECT_EQ(STATUS_FAILURE, write_type_labels(path("t.typ").c_str(), labels));
+  EXPECT_TRUE(directory_entries(dir_).empty());
+  EXPECT_EQ(3u, file_test::count_of(log(), "\n!! Error writing file."));
+}
+
+TEST_F(OutputFileTest, CompleteWriteReplacesTargetAndKeepsItsMode) {
+  std::string p = make("keep.p1", "stale contents that are longer than the new ones\n");
+  ASSERT_EQ(0, chmod(p.c_str(), 0640));
+  VectorList list{1, 2, {1, 0}};
+  ASSERT_EQ(STATUS_SUCCESS, write_vector_list(p.c_str(), list));
+  EXPECT_EQ("1,2\n\n1, 0\n", read_file(p));
+  struct stat info;
+  ASSERT_EQ(0, stat(p.c_str(), &info));
+  EXPECT_EQ(0640u, info.st_mode & 07777);
+  EXPECT_EQ(std::vector<std::string>{"keep.p1"}, directory_entries(dir_));
+}
+
+TEST_F(OutputFileTest, NewFileGetsTheUsualMode) {
+  mode_t mask = umask(022);
+  VectorList list{1, 1, {0}};
+  std::string p = path("new.p1");
+  ASSERT_EQ(STATUS_SUCCESS, write_vector_list(p.c_str(), list));
+  umask(mask);
+  struct stat info;
+  ASSERT_EQ(0, stat(p.c_str(), &info));
+  EXPECT_EQ(0644u, info.st_mode & 07777);
+}
+
+TEST_F(OutputFileTest, WritesThroughASymbolicLink) {
+  std::string real = make("real.con", "old\n");
+  std::string link = path("link.con");
+  ASSERT_EQ(0, symlink(real.c_str(), link.c_str()));
+  ConList list{1, 2, {0, 0}};
+  ASSERT_EQ(STATUS_SUCCESS, write_conlist(link.c_str(), list));
+  EXPECT_EQ("2,0\n,0,0\n", read_file(real));
+  struct stat info;
+  ASSERT_EQ(0, lstat(link.c_str(), &info));
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+TEST_F(OutputFileTest, DeviceTargetIsWrittenInPlace) {
+  TypeLabelList labels{1, 3, {0, 1, 2}};
+  ASSERT_EQ(STATUS_SUCCESS, write_type_labels("/dev/null", labels));
+  struct stat info;
+  ASSERT_EQ(0, stat("/dev/null", &info));
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+TEST_F(OutputFileTest, BareFileNameWritesInTheCurrentDirectory) {
+  char saved[4096];
+  ASSERT_NE(nullptr, getcwd(saved, sizeof saved));
+  ASSERT_EQ(0, chdir(dir_.c_str()));
+  VectorList list{1, 1, {3}};
+  StatusCode rc = write_vector_list("bare.p1", list);
+  ASSERT_EQ(0, chdir(saved));
+  ASSERT_EQ(STATUS_SUCCESS, rc);
+  EXPECT_EQ("1,1\n\n3\n", read_file(path("bare.p1")));
+  EXPECT_EQ(std::vector<std::string>{"bare.p1"}, directory_entries(dir_));
+}
+
+}  // namespace

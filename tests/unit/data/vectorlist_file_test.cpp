@@ -1,0 +1,226 @@
+// Vector-list files: reader echo and warnings, every error path, torture inputs,
+// the writer's layout and failures, and round trips.
+#include <sys/resource.h>
+
+#include <random>
+#include <sstream>
+
+#include "data/file_test_support.h"
+
+namespace {
+
+using file_test::count_of;
+using file_test::DataFileTest;
+using file_test::read_file;
+
+const char* const kFormatHelp = "\n?? HELP: Vectorlist file format (Vorlan's *.p1):";
+
+std::string info2(const std::string& text) { return "\n . .   " + text; }
+std::string input2(const std::string& text) { return "\n . . < " + text; }
+
+class VectorListFileTest : public DataFileTest {};
+
+TEST_F(VectorListFileTest, EchoesHeaderAndEveryVector) {
+  std::string p = make("v.p1", "2,3\n\n0, 1, 2\n2, 2, 0\n");
+  VectorList list;
+  ASSERT_EQ(STATUS_SUCCESS, read_vector_list(p.c_str(), list, 3));
+  std::string expected = "\n . [ Reading vectorlist file `" + p + "'." +
+                         input2("Number of vectors: 2") + info2("Length of vectors: 3") +
+                         info2("V    0: ( 0, 1, 2)") + info2("V    1: ( 2, 2, 0)") +
+                         "\n . ] End of reading vectors.";
+  EXPECT_EQ(expected, log());
+  EXPECT_EQ(1, message_depth);
+  EXPECT_EQ(2, list.count);
+  EXPECT_EQ(3, list.length);
+  EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 2, 2, 0}), list.data);
+}
+
+TEST_F(VectorListFileTest, EmptyListWarnsAndIgnoresTheRest) {
+  std::string p = make("e.p1", "0,5\n\ngarbage, 12x\n\n\n");
+  VectorList list;
+  ASSERT_EQ(STATUS_SUCCESS, read_vector_list(p.c_str(), list, 3));
+  std::string expected = "\n . [ Reading vectorlist file `" + p + "'." +
+                         input2("Number of vectors: 0") + info2("Length of vectors: 5") +
+                         "\n ! WARNING: No vectors in vectorlist file, is this OK?" +
+                         "\n . ] End of reading vectors.";
+  EXPECT_EQ(expected, log());
+  EXPECT_EQ(0, list.count);
+  EXPECT_EQ(5, list.length);
+  EXPECT_TRUE(list.data.empty());
+}
+
+struct GoodCase {
+  const char* name;
+  const char* contents;
+  int32_t bound;
+  int32_t count, length;
+  std::vector<int32_t> data;
+  bool longer;  // "Vectorlist file longer than expected."
+};
+
+TEST_F(VectorListFileTest, AcceptsLayoutVariants) {
+  const GoodCase cases[] = {
+      {"writer layout", "2,3\n\n0, 1, 2\n2, 2, 0\n", 3, 2, 3, {0, 1, 2, 2, 2, 0}, false},
+      {"no blanks", "1,3\n\n0,1,2\n", 3, 1, 3, {0, 1, 2}, false},
+      {"continued line", "1,3\n\n0,\n 1,\n\t2\n", 3, 1, 3, {0, 1, 2}, false},
+      {"crlf", "2,2\r\n\r\n1, 0\r\n0, 1\r\n", 2, 2, 2, {1, 0, 0, 1}, false},
+      {"lone cr after entry", "1,2\n\n1, 0\r", 2, 1, 2, {1, 0}, false},
+      {"repeated vectors", "2,1\n\n4\n4\n", 5, 2, 1, {4, 4}, false},
+      {"extra empty line", "1,1\n\n0\n\n", 1, 1, 1, {0}, true},
+      {"extra text", "1,1\n\n0\n1\n", 1, 1, 1, {0}, true},
+      {"extra crlf line", "1,1\r\n\r\n0\r\n\r\n", 1, 1, 1, {0}, true},
+      {"wide bound", "1,2\n\n9999, 0\n", 10000, 1, 2, {9999, 0}, false},
+  };
+  for (const GoodCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    capture_.reset();
+    std::string p = make("good.p1", c.contents);
+    VectorList list;
+    ASSERT_EQ(STATUS_SUCCESS, read_vector_list(p.c_str(), list, c.bound));
+    EXPECT_EQ(c.count, list.count);
+    EXPECT_EQ(c.length, list.length);
+    EXPECT_EQ(c.data, list.data);
+    std::string text = log();
+    EXPECT_EQ(0u, count_of(text, "\n!! "));
+    EXPECT_EQ(c.longer ? 1u : 0u, count_of(text, "\n ! WARNING: Vectorlist file longer than expected."));
+  }
+}
+
+struct BadCase {
+  const char* name;
+  std::string contents;
+  int32_t bound;
+  const char* error;
+};
+
+TEST_F(VectorListFileTest, RejectsBadFilesWithExactMessages) {
+  const BadCase cases[] = {
+      {"zero bytes", "", 3, "Error reading number of vectors (bad delimiter?)."},
+      {"blank before comma", "2 ,3\n\n", 3, "Error reading number of vectors (bad delimiter?)."},
+      {"line end after count", "2\n3\n\n", 3, "Error reading number of vectors (bad delimiter?)."},
+      {"binary", std::string("\0\x01\x02\xff,\n", 6), 3,
+       "Error reading number of vectors (bad delimiter?)."},
+      {"blank after length", "2,3 \n\n", 3, "Error reading length of vectors (bad delimiter?)."},
+      {"header without line end", "2,3", 3, "Error reading length of vectors (bad delimiter?)."},
+      {"count too big", "10000000,3\n\n0, 0, 0\n", 3,
+       "Illegal number 10000000 of vectors (should be in [0, 9999999])."},
+      {"count beyond 32 bits", "5000000000,3\n\n", 3,
+       "Illegal number 2147483647 of vectors (should be in [0, 9999999])."},
+      {"length zero", "2,0\n\n", 3, "Illegal length 0 of vectors (should be in [1, 9999])."},
+      {"length too big", "2,10000\n\n", 3, "Illegal length 10000 of vectors (should be in [1, 9999])."},
+      {"second line not empty", "2,3\n0, 1, 2\n", 3, "The second line of a vectorlist file must be empty."},
+      {"second line blank", "1,1\n \n0\n", 3, "The second line of a vectorlist file must be empty."},
+      {"file ends after header", "2,3\n", 3, "The second line of a vectorlist file must be empty."},
+      {"entry equal to bound", "1,3\n\n0, 1, 3\n", 3, "Illegal vector entry 3 (should be in [0, 2])."},
+      {"entry in second vector", "2,2\n\n0, 1\n7, 0\n", 5, "Illegal vector entry 7 (should be in [0, 4])."},
+      {"comma after last entry", "1,3\n\n0, 1, 2,\n", 3, "Error reading vector entries (bad delimiter?)."},
+      {"blank before comma", "1,3\n\n0 ,1, 2\n", 3, "Error reading vector entries (bad delimiter?)."},
+      {"last entry at end of file", "1,3\n\n0, 1, 2", 3, "Error reading vector entries (bad delimiter?)."},
+      {"line end inside vector", "1,3\n\n0, 1\n2\n", 3, "Error reading vector entries (bad delimiter?)."},
+      {"truncated body", "3,3\n\n0, 1, 2\n", 3, "Error reading vector entries (bad delimiter?)."},
+      {"binary body", std::string("1,2\n\n\x01\x02\n", 8), 3,
+       "Error reading vector entries (bad delimiter?)."},
+      {"huge header, short body", "9999999,9999\n\n0, 1, 2\n", 3,
+       "Error reading vector entries (bad delimiter?)."},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    capture_.reset();
+    std::string p = make("bad.p1", c.contents);
+    VectorList list;
+    EXPECT_EQ(STATUS_FAILURE, read_vector_list(p.c_str(), list, c.bound));
+    EXPECT_EQ(0, list.count);
+    EXPECT_TRUE(list.data.empty());
+    std::string text = log();
+    EXPECT_NE(std::string::npos, text.find(std::string("\n!! ") + c.error + kFormatHelp)) << text;
+    EXPECT_EQ(1u, count_of(text, "\n!! "));
+    EXPECT_EQ(std::string::npos, text.find("End of reading vectors."));
+  }
+}
+
+// A header claiming the largest list must not make the reader take memory for it
+// before the body shows it is there.
+TEST_F(VectorListFileTest, HugeHeaderDoesNotAllocateTheDeclaredSize) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "an address-space limit does not combine with the address sanitizer";
+#endif
+  std::string p = make("huge.p1", "9999999,9999\n\n0, 1, 2\n");
+  rlimit old_limit;
+  ASSERT_EQ(0, getrlimit(RLIMIT_AS, &old_limit));
+  rlimit limit = old_limit;
+  limit.rlim_cur = rlim_t{4} << 30;  // far below the 400 GB the header declares
+  ASSERT_EQ(0, setrlimit(RLIMIT_AS, &limit));
+  VectorList list;
+  StatusCode rc = read_vector_list(p.c_str(), list, 3);
+  ASSERT_EQ(0, setrlimit(RLIMIT_AS, &old_limit));
+  EXPECT_EQ(STATUS_FAILURE, rc);
+  EXPECT_NE(std::string::npos, log().find("\n!! Error reading vector entries (bad delimiter?)."));
+}
+
+TEST_F(VectorListFileTest, MissingFileGivesDescriptionHelp) {
+  param_line_number = 4;
+  std::string p = path("absent.p1");
+  VectorList list;
+  EXPECT_EQ(STATUS_FAILURE, read_vector_list(p.c_str(), list, 2));
+  std::string expected = "\n . [ Reading vectorlist file `" + p + "'." +
+                         "\n!! Cannot open vectorlist file."
+                         "\n   Line 4 of the current parameter file."
+                         "\n?? HELP: Vector-list description:";
+  EXPECT_EQ(expected, log().substr(0, expected.size()));
+}
+
+TEST_F(VectorListFileTest, WriterLayout) {
+  VectorList list{2, 3, {0, 1, 2, 2, 2, 0}};
+  std::string p = path("out.p1");
+  ASSERT_EQ(STATUS_SUCCESS, write_vector_list(p.c_str(), list));
+  EXPECT_EQ("2,3\n\n0, 1, 2\n2, 2, 0\n", read_file(p));
+  EXPECT_EQ("\n . o Writing vector(s) to `" + p + "'.", log());
+
+  VectorList empty{0, 4, {}};
+  ASSERT_EQ(STATUS_SUCCESS, write_vector_list(p.c_str(), empty));
+  EXPECT_EQ("0,4\n\n", read_file(p));
+}
+
+TEST_F(VectorListFileTest, WriteThenReadGivesTheSameList) {
+  std::mt19937 random(77);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    capture_.reset();
+    VectorList list;
+    list.count = static_cast<int32_t>(random() % 6);
+    list.length = 1 + static_cast<int32_t>(random() % 5);
+    int32_t bound = 1 + static_cast<int32_t>(random() % 12);
+    for (int32_t k = 0; k < list.count * list.length; ++k) {
+      list.data.push_back(static_cast<int32_t>(random() % bound));
+    }
+    std::string p = path("round.p1");
+    ASSERT_EQ(STATUS_SUCCESS, write_vector_list(p.c_str(), list));
+    VectorList back;
+    ASSERT_EQ(STATUS_SUCCESS, read_vector_list(p.c_str(), back, bound));
+    EXPECT_EQ(list.count, back.count);
+    EXPECT_EQ(list.length, back.length);
+    EXPECT_EQ(list.data, back.data);
+    // Only the empty list may warn.
+    EXPECT_EQ(list.count == 0 ? 1u : 0u, count_of(log(), "\n ! WARNING: "));
+  }
+}
+
+TEST_F(VectorListFileTest, WriterFailures) {
+  VectorList list{1, 2, {1, 0}};
+  std::string nowhere = path("missing/x.p1");
+  EXPECT_EQ(STATUS_FAILURE, write_vector_list(nowhere.c_str(), list));
+  std::string expected = "\n . o Writing vector(s) to `" + nowhere + "'." +
+                         "\n!! Cannot open output file." +
+                         "\n?? HELP (\\generate_subalgebra).";
+  EXPECT_EQ(expected, log().substr(0, expected.size()));
+
+  // The header goes out first and on its own; its failure has its own message.
+  capture_.reset();
+  EXPECT_EQ(STATUS_FAILURE, write_vector_list("/dev/full", list));
+  std::string header_failure = "\n . o Writing vector(s) to `/dev/full'.\n!! Error writing file"
+                               "\n?? HELP (\\generate_subalgebra).";
+  EXPECT_EQ(header_failure, log().substr(0, header_failure.size()));
+  EXPECT_EQ(0u, count_of(log(), "Error writing file."));
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The parameter-file line reader: comments, line lengths, missing line ends, EOF.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/capture.h"
+
+using test_capture::ChannelCapture;
+
+namespace {
+
+// A parameter file holding `text`, positioned at its start.
+FILE* file_with(const std::string& text) {
+  FILE* file = tmpfile();
+  fwrite(text.data(), 1, text.size(), file);
+  rewind(file);
+  return file;
+}
+
+struct ReadResult {
+  StatusCode rc;
+  std::string line;
+};
+
+ReadResult read_one(FILE* file) {
+  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, file);
+  return {rc, line_buffer};
+}
+
+}  // namespace
+
+TEST(ReadParamLine, LineLengthLimit) {
+  struct Case { int length; bool line_feed; StatusCode rc; const char* message; };
+  const Case kCases[] = {
+      {298, true, STATUS_SUCCESS, ""},
+      {299, true, STATUS_LINE_TOO_LONG, "\n!! Line 1 too long in parameter file."},
+      {400, true, STATUS_LINE_TOO_LONG, "\n!! Line 1 too long in parameter file."},
+      {298, false, STATUS_SUCCESS,
+       "\n ! WARNING: Line 1 in the parameter file is not terminated by <RETURN>."},
+      {299, false, STATUS_LINE_TOO_LONG, "\n!! Line 1 too long in parameter file."},
+      {0, true, STATUS_SUCCESS, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.length << (c.line_feed ? " with" : " without") << " LF");
+    ChannelCapture capture(0, 2);
+    param_line_number = 0;
+    std::string line(c.length, 'a');
+    FILE* file = file_with(line + (c.line_feed ? "\n" : ""));
+    ReadResult r = read_one(file);
+    EXPECT_EQ(c.rc, r.rc);
+    if (c.rc == STATUS_SUCCESS) {
+      EXPECT_EQ(line, r.line);
+    }
+    EXPECT_EQ(c.message, capture.log());
+    EXPECT_EQ(1, param_line_number);
+    fclose(file);
+  }
+}
+
+TEST(ReadParamLine, CommentsAreSkippedAndCounted) {
+  ChannelCapture capture(0, 2);
+  param_line_number = 0;
+  FILE* file = file_with("% one\n%\n  % not a comment\n%x\nlast\n");
+  ReadResult first = read_one(file);
+  EXPECT_EQ(STATUS_SUCCESS, first.rc);
+  EXPECT_EQ("  % not a comment", first.line);
+  EXPECT_EQ(3, param_line_number);
+  ReadResult second = read_one(file);
+  EXPECT_EQ("last", second.line);
+  EXPECT_EQ(5, param_line_number);
+  ReadResult third = read_one(file);
+  EXPECT_EQ(STATUS_END_OF_FILE, third.rc);
+  EXPECT_EQ(6, param_line_number);
+  EXPECT_EQ("\n!! Unexpected EOF after line 5 of the parameter file.", capture.log());
+  fclose(file);
+}
+
+TEST(ReadParamLine, OnlyCommentsEndsWithEofAfterLastLine) {
+  ChannelCapture capture(0, 2);
+  param_line_number = 0;
+  FILE* file = file_with("% a\n% b\n%c");
+  EXPECT_EQ(STATUS_END_OF_FILE, read_one(file).rc);
+  EXPECT_EQ("\n!! Unexpected EOF after line 3 of the parameter file.", capture.log());
+  fclose(file);
+}
+
+// The tail of an overlong comment line is dropped with it, not read as a line.
+TEST(ReadParamLine, OverlongCommentIsSkippedWhole) {
+  ChannelCapture capture(0, 2);
+  param_line_number = 0;
+  FILE* file = file_with("%" + std::string(700, 'c') + "\nnext\n");
+  ReadResult r = read_one(file);
+  EXPECT_EQ(STATUS_SUCCESS, r.rc);
+  EXPECT_EQ("next", r.line);
+  EXPECT_EQ(2, param_line_number);
+  EXPECT_EQ("", capture.log());
+  fclose(file);
+}
+
+TEST(ReadParamLine, BlanksStayAndEmptyLinesAreLines) {
+  ChannelCapture capture(0, 2);
+  param_line_number = 0;
+  FILE* file = file_with(" \\begin_command \n\n\t\n");
+  EXPECT_EQ(" \\begin_command ", read_one(file).line);
+  EXPECT_EQ("", read_one(file).line);
+  EXPECT_EQ("\t", read_one(file).line);
+  fclose(file);
+}
+
+// A carriage return directly before the line feed belongs to the line end; a
+// lone one stays in the line.
+TEST(ReadParamLine, CarriageReturnBeforeLineFeed) {
+  ChannelCapture capture(0, 2);
+  param_line_number = 0;
+  FILE* file = file_with("a\r\nb\rc\r\n" + std::string(298, 'x') + "\r\nend\r");
+  EXPECT_EQ("a", read_one(file).line);
+  EXPECT_EQ("b\rc", read_one(file).line);
+  ReadResult full = read_one(file);
+  EXPECT_EQ(STATUS_SUCCESS, full.rc);
+  EXPECT_EQ(std::string(298, 'x'), full.line);
+  ReadResult last = read_one(file);
+  EXPECT_EQ(STATUS_SUCCESS, last.rc);
+  EXPECT_EQ("end\r", last.line);
+  fclose(file);
+}
+
+TEST(ParamAtEnd, KeepsPositionAndSeesSingleLineFeed) {
+  ChannelCapture capture(0, 2);
+  param_line_number = 0;
+  FILE* file = file_with("\n");
+  EXPECT_EQ(NO, param_at_end(file));
+  EXPECT_EQ(NO, param_at_end(file));
+  ReadResult r = read_one(file);
+  EXPECT_EQ(STATUS_SUCCESS, r.rc);
+  EXPECT_EQ("", r.line);
+  EXPECT_EQ(YES, param_at_end(file));
+  fclose(file);
+  FILE* empty = file_with("");
+  EXPECT_EQ(YES, param_at_end(empty));
+  fclose(empty);
+}
+
+TEST(ReadParamLine, ReadErrorIsReported) {
+  ChannelCapture capture(0, 2);
+  param_line_number = 4;
+  FILE* file = fopen("/dev/null", "w");  // open for writing only: every read fails
+  ASSERT_NE(nullptr, file);
+  EXPECT_EQ(NO, param_at_end(file));
+  EXPECT_EQ(STATUS_FAILURE, read_one(file).rc);
+  EXPECT_EQ("\n!! Error reading line 5 of the parameter file.", capture.log());
+  fclose(file);
+}
+
+TEST(StripLineEnd, OnlyAFinalLineFeed) {
+  struct Case { const char* in; int32_t answer; const char* out; };
+  constexpr Case kCases[] = {
+      {"abc\n", YES, "abc"}, {"abc", NO, "abc"}, {"\n", YES, ""},
+      {"", NO, ""},          {"a\nb", NO, "a\nb"}, {"a\n\n", YES, "a\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.in);
+    char buffer[16];
+    snprintf(buffer, sizeof buffer, "%s", c.in);
+    EXPECT_EQ(c.answer, strip_line_end(buffer));
+    EXPECT_STREQ(c.out, buffer);
+  }
+}
+
+TEST(DispatchCommand, UnknownNameListsCommands) {
+  ChannelCapture capture(0, 2);
+  param_line_number = 0;
+  const char* kNames[] = {"\\generate_subalgebra ", "\\Generate_subalgebra", "", "\\centrality2"};
+  for (const char* name : kNames) {
+    SCOPED_TRACE(name);
+    test_capture::host_progress.clear();
+    FILE* file = file_with(std::string(name) + "\n");
+    EXPECT_EQ(STATUS_FAILURE, dispatch_command(file));
+    std::string text = capture.host_progress_text();
+    EXPECT_EQ(0u, text.find(std::string("\n!! Unrecognized command `") + name + "'."));
+    EXPECT_NE(std::string::npos, text.find("\n?? HELP (commands)."));
+    EXPECT_NE(std::string::npos, text.find("\\find_wexl_germ."));
+    fclose(file);
+  }
+}
+
+TEST(DispatchCommand, EofAfterBeginGivesFailure) {
+  ChannelCapture capture(0, 2);
+  param_line_number = 1;
+  FILE* file = file_with("");
+  EXPECT_EQ(STATUS_FAILURE, dispatch_command(file));
+  EXPECT_EQ("\n!! Unexpected EOF after line 1 of the parameter file.", capture.log());
+  fclose(file);
+}
+
+// Every name of the table reaches its own handler. A built handler opens its section
+// with its title before it reads an argument; a handler not built yet says so.
+TEST(DispatchCommand, EveryNameReachesItsHandler) {
+  struct Case { const char* name; const char* title; };
+  constexpr Case kCases[] = {
+      {"\\generate_subalgebra", "Generating a subpower."},
+      {"\\create_direct_product", "Creating a direct product."},
+      {"\\create_factor_algebra", "Creating factor algebra."},
+      {"\\create_subproduct_algebra", "Creating an algebra in a subproduct."},
+      {"\\product_congruence", "Creating a product congruence."},
+      {"\\find_congruence_number", "Looking for a congruence number."},
+      {"\\generate_congruence", "Generating a congruence."},
+      {"\\compute_congruence_lattice", "Computing a congruence lattice."},
+      {"\\centrality", "Checking centrality C(left, right, cong)."},
+      {"\\weak_centrality", "Checking weak centrality CW(left, right, cong)."},
+      {"\\strong_centrality", "Checking strong centrality C*(left, right, cong)."},
+      {"\\rectangular_centrality", "Checking rectangulation CR(left, right, cong)."},
+      {"\\compute_R(L,R)", "Computing R(left, right) modulo cong."},
+      {"\\compute_min_sets", "Computing minimal sets for a quotient."},
+      {"\\unary_polynomials", "Computing unary polynomials."},
+      {"\\compute_type", "Computing the type of a quotient."},
+      {"\\label_congruence_lattice", "Labeling a congruence lattice."},
+      {"\\find_wexl_germ", "Looking for wexl-germs."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ChannelCapture capture(0, 2);
+    param_line_number = 0;
+    FILE* file = file_with(std::string(c.name) + "\n");
+    StatusCode rc = dispatch_command(file);
+    fclose(file);
+    EXPECT_NE(STATUS_SUCCESS, rc);  // the arguments are missing
+    std::string log = capture.log();
+    EXPECT_EQ(std::string::npos, log.find("Unrecognized command"));
+    bool pending = log.rfind("\n!! ", 0) == 0 && log.find("not built yet.") != std::string::npos;
+    if (!pending) {
+      EXPECT_EQ(0u, log.find(std::string("\n [ ") + c.title)) << log;
+    }
+  }
+}
