@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@
 
 // How vector `element` of a closure run was obtained: operation `operation` of
 // arity `arity` applied to the vectors whose indices are its arguments. A
-// generator's record has no arguments at all; a nullary operation's result has an
-// empty argument list.
+// generator's record has no arguments at all (`is_generator`; its operation and
+// arity are 0 and mean nothing); a nullary operation's result has an empty
+// argument list.
 struct ArgumentStructure {
   int32_t operation = 0;
   int32_t arity = 0;
@@ -27,7 +29,8 @@ struct ArgumentStructure {
 };
 
 // Record i describes vector i. The argument indices of all records are stored
-// one after another in `arguments`.
+// one after another in `arguments`, so a run allocates no memory per record.
+// `count` always equals records.size().
 struct ArgumentStructureList {
   int32_t count = 0;
   std::vector<ArgumentStructure> records;
@@ -42,7 +45,9 @@ inline const int32_t* record_arguments(const ArgumentStructureList& list, int32_
 }
 
 // What a callback receives: the run's algebra, the list being grown (it already
-// holds vector `element`), and the records of vectors 0 to `element`.
+// holds vector `element`), and the records of vectors 0 to `element` (exactly
+// element + 1 records). The callback may read both lists but must not change them;
+// it may run the engine again on lists of its own.
 struct ClosureContext {
   const Algebra* algebra = nullptr;
   const VectorList* vectors = nullptr;
@@ -53,34 +58,56 @@ struct ClosureContext {
 // -1 go on, -3 stop the run early, any other value: a failure already reported.
 using ElementCallback = int32_t (*)(const ClosureContext& context, void* user_data);
 
-// Generates the subuniverse of A^k spanned by the vectors of `vectors` (length k),
-// appending every new vector in place. `structures` may be null; when given it is
-// set to empty first and filled with one record per vector. `callback` may be
-// null. -1 complete; -3 a callback stopped the run; -21 interrupted; -2 failure
-// (reported). After -3, -21 and -2 the lists keep what was found so far.
+// Generates the subuniverse of A^k spanned by the vectors of `vectors` (length k,
+// entries in [0, n-1]), appending every new vector in place: on return vectors
+// 0..g-1 are the generators unchanged and the new vectors follow in the order
+// found. `structures` may be null (the engine then keeps a list of its own for the
+// callbacks and frees it); when given it is emptied first and filled with one
+// record per vector. `callback` may be null; it is called once per generator and
+// once per new vector, with `user_data`. The stop flag is read before every tuple.
+// -1 the closure is complete; -3 a callback stopped the run (its vector's term has
+// been written); -21 interrupted by the stop request; -2 failure (reported; a
+// callback's own failure value also gives -2, without a further message). After
+// -3, -21 and -2 both lists keep everything found so far, record i describing
+// vector i.
 [[nodiscard]] StatusCode generate_subpower(const Algebra& algebra, VectorList& vectors,
                                            ArgumentStructureList* structures,
                                            ElementCallback callback, void* user_data);
 
-// The bucket of a vector in [0, 8191].
+// The classic bucket of a vector, in [0, 8191]: the sum of v[i] * c[i mod 16]
+// modulo 8192 with the sixteen four-digit groups of the digits of pi. The engine
+// itself indexes with a stronger hash; this stays for callers that bucket vectors.
 int32_t vector_hash(const int32_t* v, int32_t length);
-// The largest arity (0 without operations), or -2 after reporting when it is 10 or more.
+// The largest arity (0 without operations), or -2 after reporting "Arity too big,
+// impossible!" when it is 10 or more.
 int32_t max_arity(const Algebra& algebra);
-// Appends a record; `arguments` null for a generator. -1, or -2 after reporting.
+// Appends a record for vector `element`: `arguments` holds `arity` indices, or is
+// null for a generator (whose operation and arity are then stored as 0). A nullary
+// operation's record needs a non-null `arguments` with arity 0. -1, or -2
+// after reporting (list full, or no memory); the list is unchanged on failure.
 [[nodiscard]] StatusCode append_argument_structure(ArgumentStructureList& list,
                                                    int32_t operation, int32_t arity,
                                                    const int32_t* arguments, int32_t element);
+// Frees every record and argument; the list holds nothing afterwards.
 void release_argument_structures(ArgumentStructureList& list);
 // Sum over the operations of count^arity (a nullary one counts 1); 0 when count <= 0.
 double tuple_total(const Algebra& algebra, double count);
 
-// The term that explains vector `index`; -1 with the text, or -2 after reporting
-// (the text may then hold a partial result).
+// The term that explains vector `index`: "V<index>=(<entries>)=" followed by the
+// term built from f0, f1, ... and G(<entries>) for generators, expanded in full.
+// The text is emptied first. -1 with the text, or -2 after reporting (the text may
+// then hold a partial result). Works without recursion, so derivations of any
+// depth are safe.
 [[nodiscard]] StatusCode write_term(const VectorList& vectors,
                                     const ArgumentStructureList& structures, int32_t index,
                                     std::string& text);
+// Appends the term of vector `index` (without the header) to `text`. -1, or -2
+// after reporting.
 [[nodiscard]] StatusCode write_subterm(const VectorList& vectors,
                                        const ArgumentStructureList& structures, int32_t index,
                                        std::string& text);
 
+// Handler of \generate_subalgebra: reads an algebra file, a vector-list file and an
+// output file from the next three parameter lines, generates the subpower and
+// writes it. -1, or the failure code of the step that failed (already reported).
 [[nodiscard]] StatusCode command_generate_subalgebra(FILE* parameter_file);

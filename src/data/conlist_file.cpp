@@ -3,8 +3,8 @@
 //
 // Layout: "n,<ignored text>" on line 1, then one congruence per line, each entry
 // preceded by a comma. The number of congruences is the number of line feeds
-// after line 1, so the reader makes two passes: it counts them, returns to the
-// end of line 1 and reads. Entries may be any labelling of the partition; each
+// after line 1, so the reader makes two passes: it counts them, goes back to the
+// start, skips line 1 again and reads. Entries may be any labelling of the partition; each
 // vector is stored in least-element form. Files are written in block-number form.
 #include <algorithm>
 #include <new>
@@ -40,17 +40,16 @@ StatusCode check_length(int32_t n, int32_t expected) {
   return STATUS_SUCCESS;
 }
 
-// Counts the congruence lines behind line 1 and leaves the input at the start of
-// line 2. The count, or -2 after reporting.
+// Counts the congruence lines behind line 1, then goes back to the start of the
+// file and skips its first line again. The count, or -2 after reporting.
 int64_t count_congruences(InputFile& in) {
   if (!skip_line(in)) {
     msg_error("Unexpected EOF when reading congruence-file.");
     return format_failure();
   }
-  int64_t body = input_offset(in);
   int64_t count = count_line_feeds(in);
   // A stream that cannot go back is at its end for the second pass.
-  if (!seek_input(in, body)) {
+  if (!seek_input(in, 0) || !skip_line(in)) {
     msg_error("Unexpected EOF when reading congruence-file.");
     return format_failure();
   }

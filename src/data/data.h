@@ -46,8 +46,8 @@ struct Partition {
 using ConList = VectorList;        // partitions of one set, least-element form
 using TypeLabelList = VectorList;  // triplets (a, b, t): Ca -< Cb has type t
 
-constexpr int32_t MAX_VECTORS = 9999999;    // vectors or records in one list
-constexpr int32_t MAX_TABLE = 10000000;     // n^r of any operation
+constexpr int32_t MAX_VECTORS = 9999999;  // vectors or records in one list
+constexpr int32_t MAX_TABLE = 10000000;   // n^r of any operation
 constexpr int32_t MAX_SET_SIZE = 9999;
 
 inline int32_t* vector_at(VectorList& list, int32_t k) {
@@ -153,36 +153,76 @@ void release_conlist(ConList& list);
 // ---------------------------------------------------------------------------
 constexpr int OUTPUT_NAME_SIZE = LINE_BUFFER_SIZE;  // room for an output file name
 
-// KEYWORD_MATCH, KEYWORD_MISMATCH, or -2 when the line has no opening brace.
+// KEYWORD_MATCH when the text before the first opening brace of `line` equals
+// `keyword` exactly, KEYWORD_MISMATCH when it differs, -2 when the line ends or a
+// line feed comes before any opening brace. No message.
 int32_t match_keyword(const char* line, const char* keyword);
-// Copies the text between the first brace and its matching closing brace into
-// `buffer` (at least as large as the line) and returns the rest of the line, or
-// null when there is no complete argument.
+// Copies the text between the first opening brace and its matching closing brace
+// (braces nest) into `buffer`, which must be at least as large as the line, and
+// returns the rest of the line after the closing brace; null when the line ends or
+// a line feed comes before that. No message.
 const char* extract_argument(const char* line, char* buffer);
+// extract_argument into a buffer of `size` bytes; null also when the text does not
+// fit.
+const char* extract_argument_sized(const char* line, char* buffer, size_t size);
 
+// The basic descriptions. Each returns -1, or -2 after reporting the failure and
+// the help of the description; the file readers report their own failures.
+// \algebra_file{<file name>}: reads the file into the empty `algebra`; the caller
+// releases it (release_operations) on every path.
 [[nodiscard]] StatusCode read_algebra_argument(const char* line, Algebra& algebra);
+// \vectorlist_file{<file name>}: reads the file into the empty `list`, every entry
+// in [0, bound-1]; the caller releases it (release_vectors) on every path.
 [[nodiscard]] StatusCode read_vector_list_argument(const char* line, VectorList& list,
                                                    int32_t bound);
-// `name` receives the file name (OUTPUT_NAME_SIZE bytes).
+// \output_file{<file name>}: `name` (OUTPUT_NAME_SIZE bytes) receives the file name;
+// the file is opened for writing, closed and removed at once, so its old contents
+// are gone before the command computes anything.
 [[nodiscard]] StatusCode read_output_file_argument(const char* line, char* name);
+// \number{<integer>}: the number, converted by parse_number, in [low, high].
 [[nodiscard]] StatusCode read_number_argument(const char* line, int32_t low, int32_t high,
                                               int32_t& number);
-[[nodiscard]] StatusCode parse_number(const char* text, int32_t low, int32_t high,
-                                      int32_t& number);
+// Converts `text` like a standard decimal conversion (leading white space, an
+// optional sign, digits; the rest ignored) and stores it in `number` when it lies
+// in [low, high]. Values beyond the 32-bit range saturate at INT32_MAX or INT32_MIN,
+// which the range check refuses with the saturated value. `number` is untouched on
+// failure.
+[[nodiscard]] StatusCode parse_number(const char* text, int32_t low, int32_t high, int32_t& number);
 
-[[nodiscard]] StatusCode read_conlist_argument(const char* line, ConList& list,
-                                               int32_t expected);
+// Congruence and relation arguments. `expected` is the size of the command's set:
+// m > 0, lists read from files must be on exactly m elements; -m, on at least m;
+// 0, on 1 to 9999 (as read_conlist). \zero_congruence{} and \one_congruence{}
+// build partitions of |expected| elements and are refused for 0. Each returns -1,
+// or -2 after reporting the failure and its help; records are filled only on
+// success (except as said for parse_bin_rel).
+// \conlist_file{<file name>}: the whole list; the caller releases it.
+[[nodiscard]] StatusCode read_conlist_argument(const char* line, ConList& list, int32_t expected);
+// \congruence{<congruence argument>}: a partition in least-element form, parsed by
+// parse_congruence; `partition` comes in empty.
 [[nodiscard]] StatusCode read_congruence_argument(const char* line, Partition& partition,
                                                   int32_t expected);
-[[nodiscard]] StatusCode read_congruence_or_conlist_argument(const char* line,
-                                                             Partition& partition,
+// \conlist_file{...} or \congruence{...}. Empties both records first; on success
+// exactly one is filled: the partition's entries for a congruence, the list (its
+// length set, possibly without congruences) for a congruence list.
+[[nodiscard]] StatusCode read_congruence_or_conlist_argument(const char* line, Partition& partition,
                                                              ConList& list, int32_t expected);
-[[nodiscard]] StatusCode parse_congruence(const char* text, Partition& partition,
-                                          int32_t expected);
-[[nodiscard]] StatusCode read_bin_rel_argument(const char* line, VectorList& list,
-                                               int32_t size);
+// The text inside \congruence{...}: \zero_congruence{}, \one_congruence{}, or
+// \conlist_file{<file name>}\number{<k>} (congruence k of the file, copied out).
+[[nodiscard]] StatusCode parse_congruence(const char* text, Partition& partition, int32_t expected);
+// \bin_rel{<binrel argument>}, parsed by parse_bin_rel.
+[[nodiscard]] StatusCode read_bin_rel_argument(const char* line, VectorList& list, int32_t size);
+// The text inside \bin_rel{...}: \congruence{...} (every pair of the congruence,
+// as partition_to_pairs) or \vectorlist_file{<file name>} (pairs with entries in
+// [0, size-1]). `size` is also the expected size of a congruence. When the file's
+// vectors do not have length 2 the failure leaves them in `list` for the caller's
+// release.
 [[nodiscard]] StatusCode parse_bin_rel(const char* text, VectorList& list, int32_t size);
+// Fill the entries of a partition whose size is set: entry i = i (zero) or 0
+// (one). -1, or -2 after reporting a size outside [0, 9999] or a memory failure;
+// the entries are then unchanged.
 [[nodiscard]] StatusCode make_zero_partition(Partition& partition);
 [[nodiscard]] StatusCode make_one_partition(Partition& partition);
-// The pairs (a, b) with a and b in one block, as vectors of length 2.
+// Replaces `list` by the pairs (i, j) whose entries in `partition` are equal, as
+// vectors of length 2 in lexicographic order, each once. -1; or -2 after reporting
+// (too many pairs for a list, or memory), `list` then empty with length 2.
 [[nodiscard]] StatusCode partition_to_pairs(VectorList& list, const Partition& partition);

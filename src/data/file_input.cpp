@@ -32,7 +32,8 @@ InputFile::~InputFile() {
 
 StatusCode open_input(const char* path, InputFile& in) {
   try {
-    in.buffer.resize(kBufferSize);
+    in.buffer.reset(new unsigned char[kBufferSize]);
+    in.capacity = kBufferSize;
   } catch (const std::bad_alloc&) {
     return STATUS_FAILURE;
   }
@@ -48,7 +49,7 @@ bool refill_input(InputFile& in) {
   if (in.at_end || in.read_failed || in.file == nullptr) return false;
   in.buffer_offset += static_cast<int64_t>(in.filled);
   in.position = 0;
-  in.filled = std::fread(in.buffer.data(), 1, in.buffer.size(), in.file);
+  in.filled = std::fread(in.buffer.get(), 1, in.capacity, in.file);
   if (in.filled > 0) return true;
   if (std::ferror(in.file)) {
     in.read_failed = true;
@@ -97,8 +98,8 @@ int64_t count_line_feeds(InputFile& in) {
   // same number as counting the characters that next_char would deliver.
   int64_t count = 0;
   while (in.position < in.filled || refill_input(in)) {
-    const unsigned char* begin = in.buffer.data() + in.position;
-    const unsigned char* end = in.buffer.data() + in.filled;
+    const unsigned char* begin = in.buffer.get() + in.position;
+    const unsigned char* end = in.buffer.get() + in.filled;
     count += std::count(begin, end, static_cast<unsigned char>('\n'));
     in.position = in.filled;
   }

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 #include "run/run.h"
 
@@ -21,7 +21,8 @@ constexpr uint32_t DELIMIT_BLANK = 4;     // " "
 
 struct InputFile {
   FILE* file = nullptr;
-  std::vector<unsigned char> buffer;
+  std::unique_ptr<unsigned char[]> buffer;  // `capacity` bytes, not zero-filled
+  size_t capacity = 0;
   size_t position = 0;         // next unread byte of `buffer`
   size_t filled = 0;           // bytes of `buffer` holding file contents
   int64_t buffer_offset = 0;   // file offset of buffer[0]

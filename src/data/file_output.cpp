@@ -63,7 +63,8 @@ OutputFile::~OutputFile() { abandon_output(*this); }
 StatusCode open_output(const char* path, OutputFile& out) {
   try {
     out.target = path;
-    out.buffer.resize(kBufferSize);
+    out.buffer.reset(new char[kBufferSize]);
+    out.capacity = kBufferSize;
   } catch (const std::bad_alloc&) {
     return STATUS_FAILURE;
   }
@@ -103,7 +104,7 @@ StatusCode flush_output(OutputFile& out) {
     out.failed = true;
     return STATUS_FAILURE;
   }
-  if (out.used > 0 && std::fwrite(out.buffer.data(), 1, out.used, out.file) != out.used) {
+  if (out.used > 0 && std::fwrite(out.buffer.get(), 1, out.used, out.file) != out.used) {
     out.failed = true;
   }
   out.used = 0;
@@ -116,8 +117,8 @@ void put_text(OutputFile& out, const char* text) {
 }
 
 void put_number(OutputFile& out, int32_t number) {
-  if (out.buffer.size() - out.used < 12 && flush_output(out) != STATUS_SUCCESS) return;
-  char* p = out.buffer.data() + out.used;
+  if (out.capacity - out.used < 12 && flush_output(out) != STATUS_SUCCESS) return;
+  char* p = out.buffer.get() + out.used;
   uint32_t magnitude = static_cast<uint32_t>(number);
   if (number < 0) {
     *p++ = '-';
@@ -130,7 +131,7 @@ void put_number(OutputFile& out, int32_t number) {
     magnitude /= 10;
   } while (magnitude != 0);
   while (k > 0) *p++ = digits[--k];
-  out.used = static_cast<size_t>(p - out.buffer.data());
+  out.used = static_cast<size_t>(p - out.buffer.get());
 }
 
 StatusCode commit_output(OutputFile& out) {

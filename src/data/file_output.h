@@ -11,8 +11,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "run/run.h"
 
@@ -21,7 +21,8 @@ struct OutputFile {
   std::string target;        // the path the caller named
   std::string temporary;     // the file being written; empty when writing in place
   bool remove_on_failure = false;  // the file being written is ours to remove
-  std::vector<char> buffer;
+  std::unique_ptr<char[]> buffer;  // `capacity` bytes, not zero-filled
+  size_t capacity = 0;
   size_t used = 0;           // bytes of `buffer` not yet handed to the stream
   bool failed = false;       // a write has failed; nothing more is written
 
@@ -45,7 +46,7 @@ struct OutputFile {
 void put_text(OutputFile& out, const char* text);
 void put_number(OutputFile& out, int32_t number);
 inline void put_char(OutputFile& out, char c) {
-  if (out.used == out.buffer.size() && flush_output(out) != STATUS_SUCCESS) return;
+  if (out.used == out.capacity && flush_output(out) != STATUS_SUCCESS) return;
   out.buffer[out.used++] = c;
 }
 

@@ -14,6 +14,7 @@
 
 int32_t bounded_power(int32_t base, int32_t exponent) {
   if (exponent <= 0) return 1;
+  if (base == 1) return 1;  // any other base leaves the range within 24 steps
   int64_t product = 1;
   for (int32_t step = 0; step < exponent; ++step) {
     product *= base;  // |product| <= 10^7 and |base| < 2^31, so this cannot wrap

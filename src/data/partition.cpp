@@ -113,8 +113,7 @@ int32_t format_partition(int32_t n, const int32_t* v, std::string& text) {
 
 StatusCode make_zero_partition(Partition& partition) {
   if (partition.size < 0 || partition.size > MAX_SET_SIZE) {
-    msg_error("Illegal algebra size %d (should be in [%d, %d]).", partition.size, 0,
-              MAX_SET_SIZE);
+    msg_error("Illegal algebra size %d (should be in [%d, %d]).", partition.size, 0, MAX_SET_SIZE);
     return STATUS_FAILURE;
   }
   try {
@@ -129,8 +128,7 @@ StatusCode make_zero_partition(Partition& partition) {
 
 StatusCode make_one_partition(Partition& partition) {
   if (partition.size < 0 || partition.size > MAX_SET_SIZE) {
-    msg_error("Illegal algebra size %d (should be in [%d, %d]).", partition.size, 0,
-              MAX_SET_SIZE);
+    msg_error("Illegal algebra size %d (should be in [%d, %d]).", partition.size, 0, MAX_SET_SIZE);
     return STATUS_FAILURE;
   }
   try {

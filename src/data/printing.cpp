@@ -66,8 +66,7 @@ void print_bracketed(int32_t length, const int32_t* v, const char* open, const c
 }
 
 // One row of "%2d " values: table[first + stride * k] for k = 0 .. count-1.
-void put_row(LineBuffer& line, const int32_t* table, int64_t first, int64_t stride,
-             int32_t count) {
+void put_row(LineBuffer& line, const int32_t* table, int64_t first, int64_t stride, int32_t count) {
   for (int32_t k = 0; k < count; ++k) put_number(line, table[first + stride * k], 2, " ");
   flush(line);
 }

@@ -132,6 +132,8 @@ TEST_F(ConListFileTest, RejectsBadFilesWithExactMessages) {
       {"length below the least", "4,0\n", -5, "Illegal length 4 of congruences (should be at least 5)."},
       {"line one without line end", "3,0", 0, "Unexpected EOF when reading congruence-file."},
       {"empty line at end", "3,0\n,0,0,0\n\n", 0, "Line 3 of the conlist file must start with `,'."},
+      // The second pass skips the first physical line, which here is empty.
+      {"empty line before line 1", "\n3,0\n,0,0,0\n", 0, "Line 2 of the conlist file must start with `,'."},
       {"no leading comma", "3,0\n0,0,0\n", 0, "Line 2 of the conlist file must start with `,'."},
       {"blank before leading comma", "3,0\n ,0,0,0\n", 0, "Line 2 of the conlist file must start with `,'."},
       {"continued line", "3,0\n, 0,\t1,\n 0\n", 0, "Line 3 of the conlist file must start with `,'."},

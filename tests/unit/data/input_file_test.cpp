@@ -1,6 +1,8 @@
 // Buffered input of the data files: the delimited number reader, the end-of-file
 // indicator it leaves, line-end folding (also where CR and LF fall into different
 // buffer fills), and the two passes of the congruence-list reader on large input.
+#include <random>
+
 #include "data/file_input.h"
 #include "data/file_test_support.h"
 
@@ -119,6 +121,83 @@ TEST_F(InputFileTest, LongVectorListReadsAcrossBufferFills) {
   for (int32_t k = 0; k < count; ++k) {
     ASSERT_EQ(k % 9999, vector_at(list, k)[0]) << k;
     ASSERT_EQ((k * 7) % 9999, vector_at(list, k)[1]) << k;
+  }
+  verbosity = 2;
+}
+
+}  // namespace
+
+namespace {
+
+// Mutations of valid files: bytes replaced by characters that matter to the
+// parsers, inserted, deleted, and the file cut short. Every reader must answer
+// success with a consistent record or failure with an empty one.
+std::string mutate(std::string text, std::mt19937& random) {
+  static const char kBytes[] = "0123456789,,\n\n\r  \t-x\xff";
+  int edits = 1 + static_cast<int>(random() % 4);
+  for (int e = 0; e < edits && !text.empty(); ++e) {
+    size_t at = random() % text.size();
+    char byte = kBytes[random() % (sizeof kBytes - 1)];
+    switch (random() % 4) {
+      case 0: text[at] = byte; break;
+      case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), byte); break;
+      case 2: text.erase(at, 1); break;
+      default: text.resize(at); break;
+    }
+  }
+  return text;
+}
+
+TEST_F(InputFileTest, MutatedFilesNeverBreakTheReaders) {
+  const std::string algebra_text = "3\n2\n0 1 2 1 1 2 2 2 2\n1\n2\n0\n1\n0\n1\n";
+  const std::string vectors_text = "3,3\n\n0, 1, 2\n2, 2, 0\n1, 0, 1\n";
+  const std::string conlist_text = "4,0\n,0,1,2,3\n,0,0,1,1\n,2,2,2,2\n";
+  std::mt19937 random(31337);
+  verbosity = 1;
+  for (int round = 0; round < 3000; ++round) {
+    SCOPED_TRACE(round);
+    capture_.reset();
+    std::string p = make("m.txt", mutate(algebra_text, random));
+    Algebra algebra;
+    StatusCode rc = read_algebra(p.c_str(), algebra);
+    ASSERT_TRUE(rc == STATUS_SUCCESS || rc == STATUS_FAILURE);
+    if (rc == STATUS_FAILURE) {
+      EXPECT_TRUE(algebra.operations.empty());
+    } else {
+      for (const Operation& operation : algebra.operations) {
+        ASSERT_EQ(static_cast<size_t>(bounded_power(algebra.size, operation.arity)),
+                  operation.table.size());
+        for (int32_t value : operation.table) ASSERT_TRUE(value >= 0 && value < algebra.size);
+      }
+    }
+
+    p = make("m.txt", mutate(vectors_text, random));
+    VectorList list;
+    rc = read_vector_list(p.c_str(), list, 3);
+    ASSERT_TRUE(rc == STATUS_SUCCESS || rc == STATUS_FAILURE);
+    if (rc == STATUS_FAILURE) {
+      EXPECT_TRUE(list.data.empty());
+    } else {
+      ASSERT_EQ(static_cast<size_t>(list.count) * static_cast<size_t>(list.length), list.data.size());
+      for (int32_t entry : list.data) ASSERT_TRUE(entry >= 0 && entry < 3);
+    }
+
+    p = make("m.txt", mutate(conlist_text, random));
+    ConList congruences;
+    rc = read_conlist(p.c_str(), congruences, 0);
+    ASSERT_TRUE(rc == STATUS_SUCCESS || rc == STATUS_FAILURE);
+    if (rc == STATUS_FAILURE) {
+      EXPECT_TRUE(congruences.data.empty());
+    } else {
+      ASSERT_EQ(static_cast<size_t>(congruences.count) * static_cast<size_t>(congruences.length),
+                congruences.data.size());
+      for (int32_t k = 0; k < congruences.count; ++k) {
+        const int32_t* v = vector_at(congruences, k);
+        for (int32_t i = 0; i < congruences.length; ++i) {
+          ASSERT_TRUE(v[i] <= i && v[v[i]] == v[i]);  // least-element form
+        }
+      }
+    }
   }
   verbosity = 2;
 }

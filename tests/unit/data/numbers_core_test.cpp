@@ -14,11 +14,27 @@ struct PowerCase {
 };
 
 constexpr PowerCase kPowerCases[] = {
-    {5, 0, 1},         {7, -3, 1},          {0, 0, 1},          {9999, 1, 9999},
-    {10, 7, 10000000}, {10, 8, -1},         {3162, 2, 9998244}, {3163, 2, -1},
-    {2, 23, 8388608},  {2, 24, -1},         {0, 2, -1},         {-2, 2, -1},
-    {-1, 1, -1},       {1, 1000000, 1},     {10000000, 1, 10000000},
-    {10000001, 1, -1}, {2147483647, 1, -1}, {2147483647, 3, -1}, {46341, 2, -1},
+    {5, 0, 1},
+    {7, -3, 1},
+    {0, 0, 1},
+    {9999, 1, 9999},
+    {10, 7, 10000000},
+    {10, 8, -1},
+    {3162, 2, 9998244},
+    {3163, 2, -1},
+    {2, 23, 8388608},
+    {2, 24, -1},
+    {0, 2, -1},
+    {-2, 2, -1},
+    {-1, 1, -1},
+    {1, 1000000, 1},
+    {1, 2147483647, 1},
+    {-1, 2147483647, -1},
+    {10000000, 1, 10000000},
+    {10000001, 1, -1},
+    {2147483647, 1, -1},
+    {2147483647, 3, -1},
+    {46341, 2, -1},
 };
 
 TEST(BoundedPower, LimitsAndSigns) {
@@ -41,8 +57,8 @@ struct NumberCase {
   std::string contents;
   const char* delimiters;
   int32_t expected;
-  bool at_end;      // feof after the call
-  int next;         // the character read next, EOF for none
+  bool at_end;  // feof after the call
+  int next;     // the character read next, EOF for none
 };
 
 const NumberCase kNumberCases[] = {

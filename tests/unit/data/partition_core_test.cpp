@@ -53,8 +53,7 @@ const FormCase kFormCases[] = {
     {"reversed labels", {3, 2, 1, 0}, {0, 1, 2, 3}, {0, 1, 2, 3}},
     {"one partition", {5, 5, 5}, {0, 0, 0}, {0, 0, 0}},
     {"single element", {-9}, {0}, {0}},
-    {"extreme labels", {INT_MAX, INT_MIN, INT_MAX, INT_MIN, 0}, {0, 1, 0, 1, 4},
-     {0, 1, 0, 1, 2}},
+    {"extreme labels", {INT_MAX, INT_MIN, INT_MAX, INT_MIN, 0}, {0, 1, 0, 1, 4}, {0, 1, 0, 1, 2}},
     {"labels beyond n", {40000, 3, 40000, 3}, {0, 1, 0, 1}, {0, 1, 0, 1}},
 };
 
@@ -161,7 +160,8 @@ TEST(ZeroAndOnePartition, EntriesAndSizeLimits) {
 
 std::vector<std::vector<int32_t>> pairs_of(const VectorList& list) {
   std::vector<std::vector<int32_t>> rows;
-  for (int32_t k = 0; k < list.count; ++k) rows.push_back({vector_at(list, k)[0], vector_at(list, k)[1]});
+  for (int32_t k = 0; k < list.count; ++k)
+    rows.push_back({vector_at(list, k)[0], vector_at(list, k)[1]});
   return rows;
 }
 
@@ -170,7 +170,8 @@ std::vector<std::vector<int32_t>> brute_pairs(const std::vector<int32_t>& entrie
   std::vector<std::vector<int32_t>> rows;
   for (size_t i = 0; i < entries.size(); ++i)
     for (size_t j = 0; j < entries.size(); ++j)
-      if (entries[i] == entries[j]) rows.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j)});
+      if (entries[i] == entries[j])
+        rows.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j)});
   return rows;
 }
 

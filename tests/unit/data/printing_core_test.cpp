@@ -82,18 +82,33 @@ struct TableCase {
 
 const TableCase kTableCases[] = {
     {"nullary on four elements", 4, 0, 0, {2}, info("Value(s): ") + " 2 "},
-    {"unary", 3, 1, 1, {2, 0, 1},
-     info("     ") + " 0  1  2 " + info("   : ") + " 2  0  1 "},
+    {"unary", 3, 1, 1, {2, 0, 1}, info("     ") + " 0  1  2 " + info("   : ") + " 2  0  1 "},
     // Row i, column j shows table[i + n*j]: the first argument picks the row.
-    {"binary", 2, 2, 2, {0, 1, 2, 3},
+    {"binary",
+     2,
+     2,
+     2,
+     {0, 1, 2, 3},
      info("     ") + " 0  1 " + info("  0: ") + " 0  2 " + info("  1: ") + " 1  3 "},
-    {"ternary", 2, 5, 3, {0, 1, 2, 3, 4, 5, 6, 7},
+    {"ternary",
+     2,
+     5,
+     3,
+     {0, 1, 2, 3, 4, 5, 6, 7},
      info("f5( , , 0)-table:") + info("     ") + " 0  1 " + info("  0: ") + " 0  4 " +
          info("  1: ") + " 2  6 " + info("f5( , , 1)-table:") + info("     ") + " 0  1 " +
          info("  0: ") + " 1  5 " + info("  1: ") + " 3  7 "},
-    {"arity four", 2, 3, 4, {0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1, 0},
+    {"arity four",
+     2,
+     3,
+     4,
+     {0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1, 0},
      info("Value(s): ") + " 0  1  1  0  1  0  0  1  1  0  0  1  0  1  1  0 "},
-    {"wide values", 12, 0, 1, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+    {"wide values",
+     12,
+     0,
+     1,
+     {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
      info("     ") + " 0  1  2  3  4  5  6  7  8  9 10 11 " + info("   : ") +
          "11 10  9  8  7  6  5  4  3  2  1  0 "},
 };

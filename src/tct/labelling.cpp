@@ -1,0 +1,437 @@
+// Labelling the covers of a congruence lattice by their types, and the command
+// \label_congruence_lattice.
+//
+// Each cover Cc -< Cd is moved up to a cover whose lower end is meet-irreducible
+// (it has exactly one upper cover); only those covers are typed, each once, and
+// every other cover copies the type of the one it was moved to. For a list
+// without repeated partitions the order is held as bitsets of strict up-sets,
+// built from one bitset per pair of elements (the congruences that hold the
+// pair), so ordering thousands of congruences costs no m x m x n comparison and
+// the move-up is a scan over machine words. A list with repeats is ordered by the
+// order codes of a pairwise comparison and one transitive pass, which then decide
+// exactly as for any list.
+#include <algorithm>
+#include <new>
+#include <unordered_map>
+
+#include "tct/tct.h"
+#include "tct/tct_internal.h"
+
+namespace {
+
+// The order of a congruence list.
+struct LatticeOrder {
+  int32_t m = 0;
+  size_t words = 0;
+  std::vector<uint64_t> above;          // row i: the k with Ci < Ck
+  std::vector<int32_t> matrix;          // order_partitions codes (lists with repeats only)
+  bool coded = false;                   // true: use `matrix`
+};
+
+const uint64_t* above_row(const LatticeOrder& order, int32_t i) {
+  return order.above.data() + static_cast<size_t>(i) * order.words;
+}
+
+bool test_bit(const uint64_t* row, int32_t k) { return ((row[k >> 6] >> (k & 63)) & 1) != 0; }
+
+bool has_repeats(const ConList& list) {
+  std::vector<int32_t> index(static_cast<size_t>(list.count));
+  for (int32_t i = 0; i < list.count; ++i) index[static_cast<size_t>(i)] = i;
+  const int32_t n = list.length;
+  auto less = [&](int32_t x, int32_t y) {
+    return std::lexicographical_compare(vector_at(list, x), vector_at(list, x) + n,
+                                        vector_at(list, y), vector_at(list, y) + n);
+  };
+  std::sort(index.begin(), index.end(), less);
+  for (size_t i = 1; i < index.size(); ++i) {
+    if (!less(index[i - 1], index[i])) return true;
+  }
+  return false;
+}
+
+// Fills order.above: Ci <= Cj exactly when every pair (Ci[x], x) lies in Cj.
+void build_up_sets(const ConList& list, LatticeOrder& order) {
+  const int32_t m = list.count;
+  const int32_t n = list.length;
+  order.m = m;
+  order.words = (static_cast<size_t>(m) + 63) / 64;
+  // Pairs that occur as (least element of the block, element), numbered.
+  std::unordered_map<int64_t, int32_t> pair_number;
+  std::vector<int64_t> pairs;
+  for (int32_t i = 0; i < m; ++i) {
+    const int32_t* p = vector_at(list, i);
+    for (int32_t x = 0; x < n; ++x) {
+      if (p[x] == x) continue;
+      const int64_t key = static_cast<int64_t>(p[x]) * n + x;
+      if (pair_number.emplace(key, static_cast<int32_t>(pairs.size())).second) pairs.push_back(key);
+    }
+  }
+  std::vector<uint64_t> holders(pairs.size() * order.words, 0);
+  for (size_t e = 0; e < pairs.size(); ++e) {
+    const int32_t y = static_cast<int32_t>(pairs[e] / n);
+    const int32_t x = static_cast<int32_t>(pairs[e] % n);
+    uint64_t* row = holders.data() + e * order.words;
+    for (int32_t j = 0; j < m; ++j) {
+      const int32_t* q = vector_at(list, j);
+      if (q[x] == q[y]) row[j >> 6] |= uint64_t{1} << (j & 63);
+    }
+  }
+  order.above.assign(static_cast<size_t>(m) * order.words, 0);
+  for (int32_t i = 0; i < m; ++i) {
+    uint64_t* row = order.above.data() + static_cast<size_t>(i) * order.words;
+    std::fill(row, row + order.words, ~uint64_t{0});
+    const int32_t* p = vector_at(list, i);
+    for (int32_t x = 0; x < n; ++x) {
+      if (p[x] == x) continue;
+      const uint64_t* h =
+          holders.data() + static_cast<size_t>(pair_number[static_cast<int64_t>(p[x]) * n + x]) * order.words;
+      for (size_t w = 0; w < order.words; ++w) row[w] &= h[w];
+    }
+    if (m % 64 != 0) row[order.words - 1] &= (uint64_t{1} << (m % 64)) - 1;
+    row[i >> 6] &= ~(uint64_t{1} << (i & 63));
+  }
+}
+
+// The order codes of a list, compared pairwise and closed by one transitive pass
+// (what order_partitions gives; kept here for lists with repeated partitions).
+void build_order_codes(const ConList& list, std::vector<int32_t>& codes) {
+  const int32_t m = list.count;
+  const size_t ms = static_cast<size_t>(m);
+  codes.assign(ms * ms, ORDER_INCOMPARABLE);
+  auto at = [&](int32_t a, int32_t b) -> int32_t& { return codes[static_cast<size_t>(a) + ms * b]; };
+  auto leq = [&](int32_t a, int32_t b) {
+    const int32_t* p = vector_at(list, a);
+    const int32_t* q = vector_at(list, b);
+    for (int32_t x = 0; x < list.length; ++x) {
+      if (q[p[x]] != q[x]) return false;
+    }
+    return true;
+  };
+  for (int32_t a = 0; a < m; ++a) at(a, a) = ORDER_EQUAL;
+  for (int32_t a = 0; a < m; ++a) {
+    for (int32_t b = 0; b < m; ++b) {
+      if (a == b || !leq(a, b)) continue;
+      at(a, b) = ORDER_COVERED;
+      at(b, a) = ORDER_COVERS;
+    }
+  }
+  auto below = [&](int32_t a, int32_t b) { return at(a, b) == ORDER_COVERED || at(a, b) == ORDER_BELOW; };
+  for (int32_t a = 0; a < m; ++a) {
+    for (int32_t b = 0; b < m; ++b) {
+      if (!below(a, b)) continue;
+      for (int32_t c = 0; c < m; ++c) {
+        if (!below(b, c)) continue;
+        at(a, c) = ORDER_BELOW;
+        at(c, a) = ORDER_ABOVE;
+      }
+    }
+  }
+}
+
+// Ci -< Cj for the upper covers j of every i, in ascending order of j, into
+// `covers` as (i, j) pairs.
+void collect_covers(const LatticeOrder& order, std::vector<int32_t>& covers) {
+  const int32_t m = order.m;
+  if (order.coded) {
+    for (int32_t i = 0; i < m; ++i) {
+      for (int32_t j = 0; j < m; ++j) {
+        if (order.matrix[static_cast<size_t>(i) + static_cast<size_t>(m) * j] == ORDER_COVERED) {
+          covers.push_back(i);
+          covers.push_back(j);
+        }
+      }
+    }
+    return;
+  }
+  std::vector<uint64_t> higher(order.words);
+  for (int32_t i = 0; i < m; ++i) {
+    const uint64_t* up = above_row(order, i);
+    std::fill(higher.begin(), higher.end(), 0);
+    for (int32_t k = 0; k < m; ++k) {
+      if (!test_bit(up, k)) continue;
+      const uint64_t* upk = above_row(order, k);
+      for (size_t w = 0; w < order.words; ++w) higher[w] |= upk[w];
+    }
+    for (int32_t j = 0; j < m; ++j) {
+      if (test_bit(up, j) && !test_bit(higher.data(), j)) {
+        covers.push_back(i);
+        covers.push_back(j);
+      }
+    }
+  }
+}
+
+// meet_irreducible_cover on the bitset order: `cover_count[i]` and `first_cover[i]`
+// give the number of upper covers of Ci and the first of them.
+StatusCode move_up(const LatticeOrder& order, const std::vector<int32_t>& cover_count,
+                   const std::vector<int32_t>& first_cover, int32_t c, int32_t d,
+                   int32_t& lower, int32_t& upper) {
+  lower = c;
+  const uint64_t* up_d = above_row(order, d);
+  const size_t d_word = static_cast<size_t>(d) >> 6;
+  const uint64_t d_bit = uint64_t{1} << (d & 63);
+  // Find, from position `from` on, the first Ck above C(lower) that is neither Cd
+  // nor above it; move there and go on after it.
+  for (int32_t from = 0; from < order.m;) {
+    const uint64_t* up = above_row(order, lower);
+    int32_t next = -1;
+    for (size_t w = static_cast<size_t>(from) >> 6; w < order.words; ++w) {
+      uint64_t candidates = up[w] & ~up_d[w];
+      if (w == d_word) candidates &= ~d_bit;
+      if (w == (static_cast<size_t>(from) >> 6)) candidates &= ~uint64_t{0} << (from & 63);
+      if (candidates != 0) {
+        next = static_cast<int32_t>(w * 64) + __builtin_ctzll(candidates);
+        break;
+      }
+    }
+    if (next < 0) break;
+    lower = next;
+    from = next + 1;
+  }
+  if (cover_count[static_cast<size_t>(lower)] != 1) return STATUS_FAILURE;
+  upper = first_cover[static_cast<size_t>(lower)];
+  return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+StatusCode meet_irreducible_cover(int32_t m, const int32_t* order, int32_t c, int32_t d,
+                                  int32_t& lower, int32_t& upper) {
+  auto below = [&](int32_t i, int32_t j) {
+    const int32_t code = order[static_cast<size_t>(i) + static_cast<size_t>(m) * j];
+    return code == ORDER_COVERED || code == ORDER_BELOW;
+  };
+  lower = c;
+  for (int32_t k = 0; k < m; ++k) {
+    const bool d_equal = order[static_cast<size_t>(d) + static_cast<size_t>(m) * k] == ORDER_EQUAL;
+    if (below(lower, k) && !d_equal && !below(d, k)) lower = k;
+  }
+  int32_t found = 0;
+  for (int32_t k = 0; k < m; ++k) {
+    if (order[static_cast<size_t>(lower) + static_cast<size_t>(m) * k] != ORDER_COVERED) continue;
+    if (++found == 2) return STATUS_FAILURE;
+    upper = k;
+  }
+  return found == 1 ? STATUS_SUCCESS : STATUS_FAILURE;
+}
+
+std::string type_set_text(const int32_t counters[5]) {
+  std::string text;
+  for (int32_t t = 1; t <= 5; ++t) {
+    if (counters[t - 1] <= 0) continue;
+    text += text.empty() ? "{" : ",";
+    text += static_cast<char>('0' + t);
+  }
+  return text.empty() ? std::string("empty") : text + "}";
+}
+
+namespace {
+
+// The order of `list`, its covers as (i, j) pairs by i, then j, and for every
+// congruence its number of upper covers and the first one. -1, or -2 after
+// reporting.
+StatusCode order_and_covers(const ConList& list, LatticeOrder& order,
+                            std::vector<int32_t>& covers, std::vector<int32_t>& cover_count,
+                            std::vector<int32_t>& first_cover, bool force_codes = false) {
+  try {
+    order.m = list.count;
+    order.coded = force_codes || has_repeats(list);
+    if (order.coded) {
+      build_order_codes(list, order.matrix);
+    } else {
+      build_up_sets(list, order);
+    }
+    collect_covers(order, covers);
+    cover_count.assign(static_cast<size_t>(list.count), 0);
+    first_cover.assign(static_cast<size_t>(list.count), -1);
+    for (size_t e = 0; e < covers.size(); e += 2) {
+      const size_t i = static_cast<size_t>(covers[e]);
+      if (cover_count[i]++ == 0) first_cover[i] = covers[e + 1];
+    }
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to order partitions.");
+    return STATUS_FAILURE;
+  }
+  return STATUS_SUCCESS;
+}
+
+// The row (lower, upper) of the label list, found by bisection (the rows are
+// sorted by lower, then upper index), or -1.
+int32_t find_label_row(const TypeLabelList& labels, int32_t lower, int32_t upper) {
+  int32_t lo = 0;
+  int32_t hi = labels.count;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    const int32_t* row = vector_at(labels, mid);
+    if (row[0] < lower || (row[0] == lower && row[1] < upper)) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo < labels.count && vector_at(labels, lo)[0] == lower && vector_at(labels, lo)[1] == upper) {
+    return lo;
+  }
+  return -1;
+}
+
+// A label list given up on failure: no rows, so no stale count outlives its data.
+void discard_labels(TypeLabelList& labels) {
+  release_vectors(labels);
+  labels.count = 0;
+}
+
+Partition congruence_at(const ConList& list, int32_t k) {
+  Partition p;
+  p.size = list.length;
+  p.entries.assign(vector_at(list, k), vector_at(list, k) + list.length);
+  return p;
+}
+
+// Types row r of the label list (and the row it moves up to). -1, -2 or -21.
+StatusCode label_cover(const Algebra& algebra, const ConList& congruences,
+                       const LatticeOrder& order, const std::vector<int32_t>& cover_count,
+                       const std::vector<int32_t>& first_cover, TypeLabelList& labels,
+                       int32_t r, int32_t counters[5]) {
+  const int32_t c = vector_at(labels, r)[0];
+  const int32_t d = vector_at(labels, r)[1];
+  int32_t lower = 0;
+  int32_t upper = 0;
+  StatusCode rc = order.coded
+                      ? meet_irreducible_cover(order.m, order.matrix.data(), c, d, lower, upper)
+                      : move_up(order, cover_count, first_cover, c, d, lower, upper);
+  if (rc != STATUS_SUCCESS) {
+    msg_error("No meet-irred for C%d-<C%d, is this a prime quotient?", c, d);
+    return STATUS_FAILURE;
+  }
+  msg_output("A meet-irreducible covering to C%d-<C%d is C%d-<C%d.", c, d, lower, upper);
+  const int32_t s = find_label_row(labels, lower, upper);
+  if (s < 0) {
+    msg_error("Internal error: missing cover.");
+    msg_notice("C%d-<C%d is missing.", lower, upper);
+    return STATUS_FAILURE;
+  }
+  int32_t type = vector_at(labels, s)[2];
+  if (type == 0) {
+    type = compute_quotient_type(algebra, congruence_at(congruences, lower),
+                                 congruence_at(congruences, upper));
+    if (type < 0) return type;
+    vector_at(labels, s)[2] = type;
+    ++counters[type - 1];
+    msg_output("typ(C%d, C%d)=%d.", lower, upper, type);
+  }
+  if (s != r) {
+    vector_at(labels, r)[2] = type;
+    ++counters[type - 1];
+    msg_output("typ(C%d, C%d)=%d.", c, d, type);
+  }
+  return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+StatusCode moved_covers(const ConList& list, bool by_codes, std::vector<int32_t>& result) {
+  LatticeOrder order;
+  std::vector<int32_t> covers;
+  std::vector<int32_t> cover_count;
+  std::vector<int32_t> first_cover;
+  StatusCode rc = order_and_covers(list, order, covers, cover_count, first_cover, by_codes);
+  if (rc != STATUS_SUCCESS) return rc;
+  for (size_t e = 0; e < covers.size(); e += 2) {
+    int32_t lower = -1;
+    int32_t upper = -1;
+    rc = order.coded ? meet_irreducible_cover(order.m, order.matrix.data(), covers[e],
+                                              covers[e + 1], lower, upper)
+                     : move_up(order, cover_count, first_cover, covers[e], covers[e + 1],
+                               lower, upper);
+    if (rc != STATUS_SUCCESS) lower = upper = -1;
+    result.insert(result.end(), {covers[e], covers[e + 1], lower, upper});
+  }
+  return STATUS_SUCCESS;
+}
+
+StatusCode label_congruence_lattice(const Algebra& algebra, const ConList& congruences,
+                                    TypeLabelList& labels) {
+  const time_t start = progress_clock();
+  time_t last_report = start;
+  msg_begin("Computing labels.");
+  labels.count = 0;
+  labels.length = 3;
+  labels.data.clear();
+  int32_t counters[5] = {0, 0, 0, 0, 0};
+  LatticeOrder order;
+  std::vector<int32_t> covers;
+  std::vector<int32_t> cover_count;
+  std::vector<int32_t> first_cover;
+  StatusCode rc = order_and_covers(congruences, order, covers, cover_count, first_cover);
+  if (rc != STATUS_SUCCESS) return rc;
+  // The covers are distinct pairs, so they are appended without a duplicate search.
+  for (size_t e = 0; e < covers.size(); e += 2) {
+    const int32_t row[3] = {covers[e], covers[e + 1], 0};
+    if (append_vector(row, labels) != STATUS_SUCCESS) {
+      discard_labels(labels);
+      return STATUS_FAILURE;
+    }
+  }
+  for (int32_t r = 0; r < labels.count; ++r) {
+    rc = label_cover(algebra, congruences, order, cover_count, first_cover, labels, r, counters);
+    if (rc == STATUS_SUCCESS && stop_requested()) rc = STATUS_INTERRUPTED;
+    if (rc != STATUS_SUCCESS) {
+      discard_labels(labels);
+      return rc;
+    }
+    report_progress(start, last_report, static_cast<double>(r + 1) / labels.count,
+                    "Computing labels.");
+  }
+  msg_end("End of computing labels.");
+  msg_output("The type set is %s.", type_set_text(counters).c_str());
+  return STATUS_SUCCESS;
+}
+
+namespace {
+
+// Reads the three argument lines; on failure the reason and the help are written.
+StatusCode read_label_arguments(FILE* parameter_file, Algebra& algebra, ConList& congruences,
+                                char* output_name) {
+  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  if (rc != STATUS_SUCCESS) return rc;
+  rc = read_algebra_argument(line_buffer, algebra);
+  if (rc != STATUS_SUCCESS) {
+    help_label_congruence_lattice();
+    return rc;
+  }
+  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  if (rc != STATUS_SUCCESS) return rc;
+  rc = read_conlist_argument(line_buffer, congruences, algebra.size);
+  if (rc != STATUS_SUCCESS) {
+    help_label_congruence_lattice();
+    return rc;
+  }
+  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  if (rc != STATUS_SUCCESS) return rc;
+  rc = read_output_file_argument(line_buffer, output_name);
+  if (rc != STATUS_SUCCESS) {
+    help_label_congruence_lattice();
+    help_type_file_format();
+  }
+  return rc;
+}
+
+}  // namespace
+
+StatusCode command_label_congruence_lattice(FILE* parameter_file) {
+  msg_begin("Labeling a congruence lattice.");
+  Algebra algebra;
+  ConList congruences;
+  TypeLabelList labels;
+  char output_name[OUTPUT_NAME_SIZE] = {0};
+  StatusCode rc = read_label_arguments(parameter_file, algebra, congruences, output_name);
+  if (rc == STATUS_SUCCESS) rc = label_congruence_lattice(algebra, congruences, labels);
+  if (rc == STATUS_SUCCESS) rc = write_type_labels(output_name, labels);
+  release_operations(algebra);
+  release_conlist(congruences);
+  release_vectors(labels);
+  if (rc != STATUS_SUCCESS) return rc;
+  msg_end("End of labeling a congruence lattice.");
+  return STATUS_SUCCESS;
+}

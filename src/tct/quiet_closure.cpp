@@ -1,0 +1,246 @@
+// Silent closures in B^k for the type computation (see quiet_closure.h).
+//
+// The pass structure is the engine's: pass 1 tries every argument tuple over the
+// generators, every later pass exactly the tuples that use at least one tuple
+// found in the pass before. Only the set of tuples and the visitor's verdicts
+// matter to the callers, never the numbering.
+#include "tct/quiet_closure.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint64_t kDenseLimit = uint64_t{1} << 28;  // keys held in a bitset up to this
+constexpr int32_t kStopCheckInterval = 4096;         // tuples between stop-flag reads
+
+uint64_t mix(uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdULL;
+  key ^= key >> 33;
+  return key;
+}
+
+bool hashed_contains(const TupleSet& set, uint64_t key) {
+  const size_t mask = set.slots.size() - 1;
+  for (size_t i = mix(key) & mask;; i = (i + 1) & mask) {
+    if (set.slots[i] == 0) return false;
+    if (set.slots[i] == key + 1) return true;
+  }
+}
+
+void hashed_insert(TupleSet& set, uint64_t key);
+
+void grow_hashed(TupleSet& set) {
+  std::vector<uint64_t> old;
+  old.swap(set.slots);
+  set.slots.assign(old.size() * 2, 0);
+  set.used = 0;
+  for (uint64_t slot : old) {
+    if (slot != 0) hashed_insert(set, slot - 1);
+  }
+}
+
+void hashed_insert(TupleSet& set, uint64_t key) {
+  if (2 * (set.used + 1) > set.slots.size()) grow_hashed(set);
+  const size_t mask = set.slots.size() - 1;
+  size_t i = mix(key) & mask;
+  while (set.slots[i] != 0) i = (i + 1) & mask;
+  set.slots[i] = key + 1;
+  ++set.used;
+}
+
+bool set_contains(const TupleSet& set, uint64_t key) {
+  if (set.dense) return ((set.bits[key >> 6] >> (key & 63)) & 1) != 0;
+  return hashed_contains(set, key);
+}
+
+void set_insert(TupleSet& set, uint64_t key) {
+  if (set.dense) {
+    set.bits[key >> 6] |= uint64_t{1} << (key & 63);
+  } else {
+    hashed_insert(set, key);
+  }
+}
+
+// Adds the tuple in `candidate` when new; true when it was new.
+bool insert_tuple(QuietClosure& closure, const int32_t* candidate) {
+  const uint64_t key = quiet_key(closure, candidate);
+  if (set_contains(closure.members, key)) return false;
+  set_insert(closure.members, key);
+  closure.tuples.insert(closure.tuples.end(), candidate, candidate + closure.k);
+  ++closure.count;
+  return true;
+}
+
+// Computes operation `op` applied coordinatewise to the tuples `args`.
+void apply_operation(const QuietClosure& closure, const QuietOperation& op, const int32_t* args,
+                     int32_t* candidate) {
+  const int32_t k = closure.k;
+  for (int32_t m = 0; m < k; ++m) {
+    int64_t index = 0;
+    for (int32_t w = 0; w < op.arity; ++w) {
+      index += closure.place[static_cast<size_t>(w)] *
+               closure.tuples[static_cast<size_t>(args[w]) * static_cast<size_t>(k) +
+                              static_cast<size_t>(m)];
+    }
+    candidate[m] = op.table[static_cast<size_t>(index)];
+  }
+}
+
+// Steps the odometer of arguments over [0, high) that use at least one of
+// [low, high). False when the operation is done for this pass.
+bool advance_arguments(int32_t* args, int32_t arity, int32_t low, int32_t high) {
+  int32_t p = 0;
+  ++args[0];
+  while (args[p] >= high) {
+    args[p] = 0;
+    if (++p == arity) return false;
+    ++args[p];
+  }
+  for (int32_t w = 0; w < arity; ++w) {
+    if (args[w] >= low) return true;
+  }
+  args[0] = low;
+  return true;
+}
+
+}  // namespace
+
+int64_t engine_capacity(int32_t n, int32_t k) {
+  int64_t p = 1;
+  for (int32_t j = 0; j < k; ++j) {
+    p *= n;
+    if (p >= MAX_TABLE) return MAX_TABLE;
+  }
+  return p + 1 <= MAX_TABLE ? p + 1 : MAX_TABLE;
+}
+
+uint64_t quiet_key(const QuietClosure& closure, const int32_t* tuple) {
+  uint64_t key = 0;
+  for (int32_t m = closure.k - 1; m >= 0; --m) {
+    key = key * static_cast<uint64_t>(closure.base) + static_cast<uint64_t>(tuple[m]);
+  }
+  return key;
+}
+
+bool quiet_contains(const QuietClosure& closure, uint64_t key) {
+  return set_contains(closure.members, key);
+}
+
+void prepare_quiet_closure(QuietClosure& closure, int32_t base, int32_t k,
+                           const std::vector<QuietOperation>& operations, int64_t limit) {
+  closure.base = base;
+  closure.k = k;
+  closure.operations = &operations;
+  closure.limit = limit;
+  closure.tuples.clear();
+  closure.count = 0;
+  int32_t largest = 0;
+  for (const QuietOperation& op : operations) largest = std::max(largest, op.arity);
+  closure.place.assign(static_cast<size_t>(std::max(largest, 1)), 1);
+  for (size_t w = 1; w < closure.place.size(); ++w) {
+    closure.place[w] = closure.place[w - 1] * base;
+  }
+  double universe = 1;
+  for (int32_t m = 0; m < k; ++m) universe *= base;
+  TupleSet& set = closure.members;
+  set.dense = universe <= static_cast<double>(kDenseLimit);
+  if (set.dense) {
+    set.bits.assign(static_cast<size_t>((static_cast<uint64_t>(universe) + 63) / 64), 0);
+    set.slots.clear();
+  } else {
+    set.bits.clear();
+    set.slots.assign(1024, 0);
+  }
+  set.used = 0;
+}
+
+void clear_quiet_closure(QuietClosure& closure) {
+  TupleSet& set = closure.members;
+  if (set.dense) {
+    for (int32_t i = 0; i < closure.count; ++i) {
+      const uint64_t key =
+          quiet_key(closure, closure.tuples.data() + static_cast<size_t>(i) * closure.k);
+      set.bits[key >> 6] &= ~(uint64_t{1} << (key & 63));
+    }
+  } else {
+    std::fill(set.slots.begin(), set.slots.end(), 0);
+    set.used = 0;
+  }
+  closure.tuples.clear();
+  closure.count = 0;
+}
+
+bool add_quiet_generator(QuietClosure& closure, const int32_t* tuple) {
+  return insert_tuple(closure, tuple);
+}
+
+int32_t run_quiet_closure(QuietClosure& closure, QuietVisitor visitor, void* user_data) {
+  int32_t low = 0;
+  int32_t high = closure.count;
+  int32_t until_check = kStopCheckInterval;
+  int32_t args[10] = {0};
+  std::vector<int32_t> candidate(static_cast<size_t>(closure.k));
+  for (bool first_pass = true;; first_pass = false) {
+    for (const QuietOperation& op : *closure.operations) {
+      if (op.arity == 0 && !first_pass) continue;
+      if (op.arity > 0 && high == 0) continue;
+      std::fill(args, args + 10, 0);
+      args[0] = low;
+      for (bool more = true; more;
+           more = op.arity > 0 && advance_arguments(args, op.arity, low, high)) {
+        if (--until_check == 0) {
+          until_check = kStopCheckInterval;
+          if (stop_requested()) return STATUS_INTERRUPTED;
+        }
+        apply_operation(closure, op, args, candidate.data());
+        if (!set_contains(closure.members, quiet_key(closure, candidate.data()))) {
+          if (closure.count >= closure.limit) return QUIET_FULL;
+          insert_tuple(closure, candidate.data());
+          int32_t verdict = visitor(closure, closure.count - 1, user_data);
+          if (verdict != STATUS_SUCCESS) return verdict;
+        }
+      }
+    }
+    if (closure.count == high) return STATUS_SUCCESS;
+    low = high;
+    high = closure.count;
+  }
+}
+
+std::vector<QuietOperation> algebra_operations(const Algebra& algebra) {
+  std::vector<QuietOperation> result(algebra.operations.size());
+  for (size_t o = 0; o < algebra.operations.size(); ++o) {
+    result[o].arity = algebra.operations[o].arity;
+    result[o].table = algebra.operations[o].table;
+  }
+  return result;
+}
+
+std::vector<QuietOperation> quotient_operations(const Algebra& algebra,
+                                                const std::vector<int32_t>& block,
+                                                const std::vector<int32_t>& representative) {
+  const int64_t n = algebra.size;
+  const int64_t q = static_cast<int64_t>(representative.size());
+  std::vector<QuietOperation> result(algebra.operations.size());
+  for (size_t o = 0; o < algebra.operations.size(); ++o) {
+    const Operation& op = algebra.operations[o];
+    int64_t entries = 1;
+    for (int32_t w = 0; w < op.arity; ++w) entries *= q;
+    result[o].arity = op.arity;
+    result[o].table.resize(static_cast<size_t>(entries));
+    for (int64_t index = 0; index < entries; ++index) {
+      int64_t rest = index;
+      int64_t original = 0;
+      int64_t weight = 1;
+      for (int32_t w = 0; w < op.arity; ++w) {
+        original += weight * representative[static_cast<size_t>(rest % q)];
+        rest /= q;
+        weight *= n;
+      }
+      result[o].table[static_cast<size_t>(index)] =
+          block[static_cast<size_t>(op.table[static_cast<size_t>(original)])];
+    }
+  }
+  return result;
+}

@@ -1,0 +1,80 @@
+// Closures for the type computation that write no lines: used in place of the
+// logged engine runs when those runs' lines would reach no channel. Private to the
+// tct module.
+//
+// A QuietClosure generates the subuniverse of B^k (B = {0..base-1}) spanned by
+// given tuples under operations on B, in the engine's semi-naive pass order, and
+// shows each new tuple to a visitor that may stop the run. Tuples are kept in one
+// contiguous array; membership is a bitset over base^k when that is small, a hash
+// set otherwise, and both are emptied in time proportional to the tuples found,
+// so many short runs cost no setup that grows with the universe.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "data/data.h"
+
+// An operation on {0..base-1}: value at (x0..x(r-1)) at index x0 + base*x1 + ...
+struct QuietOperation {
+  int32_t arity = 0;
+  std::vector<int32_t> table;
+};
+
+// Set of tuple keys (base-`base` numbers of k digits).
+struct TupleSet {
+  bool dense = true;
+  std::vector<uint64_t> bits;   // dense: one bit per key
+  std::vector<uint64_t> slots;  // hashed: key + 1, 0 for empty
+  size_t used = 0;
+};
+
+struct QuietClosure {
+  int32_t base = 0;
+  int32_t k = 0;
+  const std::vector<QuietOperation>* operations = nullptr;
+  int64_t limit = 0;               // most tuples the run may hold; more gives QUIET_FULL
+  std::vector<int32_t> tuples;     // k entries per tuple
+  int32_t count = 0;
+  TupleSet members;
+  std::vector<int64_t> place;      // base^w for w < largest arity
+};
+
+// The run held more tuples than its limit (the logged engine would have failed).
+constexpr int32_t QUIET_FULL = -30;
+
+// Prepares `closure` for tuples of length k over `base` values under `operations`.
+// Throws std::bad_alloc when memory runs out (callers report).
+void prepare_quiet_closure(QuietClosure& closure, int32_t base, int32_t k,
+                           const std::vector<QuietOperation>& operations, int64_t limit);
+
+// Empties the tuple list and the membership set for the next run.
+void clear_quiet_closure(QuietClosure& closure);
+
+// Adds a generator unless present. True when it was new.
+bool add_quiet_generator(QuietClosure& closure, const int32_t* tuple);
+
+// The key of a tuple.
+uint64_t quiet_key(const QuietClosure& closure, const int32_t* tuple);
+bool quiet_contains(const QuietClosure& closure, uint64_t key);
+
+// Visitor: called with the index of every new tuple (not for generators);
+// returns -1 to go on, -3 to stop, anything else to fail with that value.
+using QuietVisitor = int32_t (*)(const QuietClosure& closure, int32_t index, void* user_data);
+
+// Closes the generators. -1 complete; -3 stopped by the visitor; -21 the stop
+// request was seen; QUIET_FULL; or the visitor's failure value.
+int32_t run_quiet_closure(QuietClosure& closure, QuietVisitor visitor, void* user_data);
+
+// The engine's capacity for a run in A^k on n elements: n^k + 1 below 10,000,000,
+// otherwise 10,000,000.
+int64_t engine_capacity(int32_t n, int32_t k);
+
+// The operations of the algebra, as quiet operations on its own elements.
+std::vector<QuietOperation> algebra_operations(const Algebra& algebra);
+
+// The operations of A/alpha on block numbers 0..q-1 (`block` maps elements to
+// block numbers, `representative` blocks to their least elements).
+std::vector<QuietOperation> quotient_operations(const Algebra& algebra,
+                                                const std::vector<int32_t>& block,
+                                                const std::vector<int32_t>& representative);

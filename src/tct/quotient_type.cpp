@@ -1,0 +1,303 @@
+// The type of a quotient <alpha,beta>: subtrace_type, compute_quotient_type,
+// report_quotient_type and the command \compute_type.
+//
+// The binary polynomials restricted to a subtrace {a, b} are the closure in A^4 of
+// the constants, (a,a,b,b) and (a,b,a,b); their tables modulo alpha show meet,
+// join and one-snag patterns, which decide the type. The logged form runs that
+// closure and follows the state table of pattern flags. Since alpha is a
+// congruence, projecting A^4 onto (A/alpha)^4 is a homomorphism, so the quiet form
+// closes the projected generators in (A/alpha)^4 instead: the same patterns occur.
+// The logged verdict depends only on which patterns occur: the one order-dependent
+// case would be a first pattern table that shows both meet and join, of shape
+// (x,x,y,x) or (x,y,x,x), with no other join table; but the closure is symmetric
+// under exchanging the middle entries (the generators are), so each such table
+// comes with the other, and both are join tables.
+#include <new>
+
+#include "tct/quiet_closure.h"
+#include "tct/tct.h"
+#include "tct/tct_internal.h"
+
+namespace {
+
+struct TypeProbe {
+  int32_t first = 0;
+  int32_t second = 0;
+  const int32_t* alpha = nullptr;
+  const int32_t* beta = nullptr;
+  int32_t negation = NO;
+  int32_t join_found = NO;
+  int32_t meet_found = NO;
+  int32_t snag_found = NO;
+  int32_t type = 0;
+};
+
+// The three patterns of a table whose entries have the alpha values A, B, C, D.
+struct Patterns {
+  bool meet;
+  bool join;
+  bool snag;
+};
+
+Patterns classify(int32_t A, int32_t B, int32_t C, int32_t D) {
+  Patterns p;
+  p.meet = (A == B && C != D) || (A == C && B != D);
+  p.join = (A != B && C == D) || (A != C && B == D);
+  p.snag = (A == D || B == C) && !(A == B && C == D);
+  return p;
+}
+
+// One row of the state table for a table that shows `p`; -1 go on or -3 stop.
+int32_t type_step(TypeProbe& probe, const Patterns& p, const ClosureContext& context) {
+  if (probe.meet_found == YES) {
+    if (!p.join) return STATUS_SUCCESS;
+    msg_output("Join found.");
+    probe.join_found = YES;
+    probe.type = 4;
+    return STATUS_STOPPED_EARLY;
+  }
+  if (probe.join_found == YES) {
+    if (!p.meet) return STATUS_SUCCESS;
+    msg_output("Meet found.");
+    probe.meet_found = YES;
+    probe.type = 4;
+    return STATUS_STOPPED_EARLY;
+  }
+  if (p.meet || p.join) {
+    int32_t& own = p.meet ? probe.meet_found : probe.join_found;
+    int32_t& other = p.meet ? probe.join_found : probe.meet_found;
+    own = YES;
+    probe.snag_found = YES;
+    msg_output(p.meet ? "Meet found." : "Join found.");
+    if (probe.negation == YES) {
+      other = YES;
+      probe.type = 3;
+      return STATUS_STOPPED_EARLY;
+    }
+    write_term_line(context);
+    return STATUS_SUCCESS;
+  }
+  if (probe.snag_found != YES && p.snag) {
+    probe.snag_found = YES;
+    msg_output("One-snag found.");
+    write_term_line(context);
+  }
+  return STATUS_SUCCESS;
+}
+
+int32_t type_callback(const ClosureContext& context, void* user_data) {
+  TypeProbe& probe = *static_cast<TypeProbe*>(user_data);
+  if (context.structures->records[static_cast<size_t>(context.element)].is_generator) {
+    return STATUS_SUCCESS;
+  }
+  const int32_t* t = vector_at(*context.vectors, context.element);
+  const int32_t* alpha = probe.alpha;
+  return type_step(probe, classify(alpha[t[0]], alpha[t[1]], alpha[t[2]], alpha[t[3]]), context);
+}
+
+// subtrace_type with the logged closure in A^4.
+int32_t subtrace_type_logged(const Algebra& algebra, const Partition& alpha,
+                             const Partition& beta, int32_t a, int32_t b, int32_t negation) {
+  VectorList list;
+  list.length = 4;
+  if (add_constant_vectors(list, algebra.size) != STATUS_SUCCESS) return STATUS_FAILURE;
+  const int32_t rows[2][4] = {{a, a, b, b}, {a, b, a, b}};
+  for (const int32_t* row : rows) {
+    if (add_unique_vector(row, list) == STATUS_FAILURE) return STATUS_FAILURE;
+  }
+  TypeProbe probe;
+  probe.first = a;
+  probe.second = b;
+  probe.alpha = alpha.entries.data();
+  probe.beta = beta.entries.data();
+  probe.negation = negation;
+  StatusCode rc = generate_subpower(algebra, list, nullptr, type_callback, &probe);
+  release_vectors(list);
+  if (rc == STATUS_SUCCESS) {
+    if (probe.join_found == YES || probe.meet_found == YES) return 5;
+    return probe.snag_found == YES ? 2 : 1;
+  }
+  if (rc == STATUS_STOPPED_EARLY) return probe.type;
+  return rc == STATUS_INTERRUPTED ? STATUS_INTERRUPTED : STATUS_FAILURE;
+}
+
+// What the quiet closure has seen of the pattern classes of (A/alpha)^4.
+struct ClassPatterns {
+  int32_t negation = NO;
+  bool meet = false;  // some class tuple shows the meet pattern
+  bool join = false;  // some class tuple shows the join pattern
+  bool snag = false;
+};
+
+int32_t class_visitor(const QuietClosure& closure, int32_t index, void* user_data) {
+  ClassPatterns& seen = *static_cast<ClassPatterns*>(user_data);
+  const int32_t* t = closure.tuples.data() + 4 * static_cast<size_t>(index);
+  const Patterns p = classify(t[0], t[1], t[2], t[3]);
+  seen.meet = seen.meet || p.meet;
+  seen.join = seen.join || p.join;
+  seen.snag = seen.snag || p.snag;
+  if (seen.negation == YES && (seen.meet || seen.join)) return STATUS_STOPPED_EARLY;
+  if (seen.meet && seen.join) return STATUS_STOPPED_EARLY;
+  return STATUS_SUCCESS;
+}
+
+// The type the logged closure decides from the patterns that occur.
+int32_t type_from_patterns(const ClassPatterns& seen) {
+  const bool any = seen.meet || seen.join;
+  if (!any) return seen.snag ? 2 : 1;
+  if (seen.negation == YES) return 3;
+  return seen.meet && seen.join ? 4 : 5;
+}
+
+// Block numbers of alpha and the least element of every block; false when alpha
+// is not compatible with the operations (then the projection is no homomorphism).
+bool quotient_of(const Algebra& algebra, const Partition& alpha, std::vector<int32_t>& block,
+                 std::vector<int32_t>& representative, std::vector<QuietOperation>& operations) {
+  const int32_t n = algebra.size;
+  block = alpha.entries;
+  to_block_numbers(n, block.data());
+  representative.clear();
+  for (int32_t x = 0; x < n; ++x) {
+    if (block[static_cast<size_t>(x)] == static_cast<int32_t>(representative.size())) {
+      representative.push_back(x);
+    }
+  }
+  operations = quotient_operations(algebra, block, representative);
+  const int64_t q = static_cast<int64_t>(representative.size());
+  for (size_t o = 0; o < algebra.operations.size(); ++o) {
+    const Operation& op = algebra.operations[o];
+    for (size_t index = 0; index < op.table.size(); ++index) {
+      int64_t rest = static_cast<int64_t>(index);
+      int64_t image = 0;
+      int64_t weight = 1;
+      for (int32_t w = 0; w < op.arity; ++w) {
+        image += weight * block[static_cast<size_t>(rest % n)];
+        rest /= n;
+        weight *= q;
+      }
+      if (operations[o].table[static_cast<size_t>(image)] != block[static_cast<size_t>(op.table[index])]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// subtrace_type in (A/alpha)^4: the type; 0 when alpha is not a congruence or the
+// projected closure alone outgrows the engine's capacity (the logged closure then
+// decides, or reports); -21.
+int32_t subtrace_type_quiet(const Algebra& algebra, const Partition& alpha, int32_t a,
+                            int32_t b, int32_t negation) {
+  std::vector<int32_t> block;
+  std::vector<int32_t> representative;
+  std::vector<QuietOperation> operations;
+  if (!quotient_of(algebra, alpha, block, representative, operations)) return 0;
+  const int32_t q = static_cast<int32_t>(representative.size());
+  QuietClosure closure;
+  // A closure in A^4 holds at least as many tables as its projection; when the
+  // projection alone outgrows the engine's capacity the logged run reports that.
+  prepare_quiet_closure(closure, q, 4, operations, engine_capacity(algebra.size, 4));
+  for (int32_t c = 0; c < q; ++c) {
+    const int32_t constant[4] = {c, c, c, c};
+    add_quiet_generator(closure, constant);
+  }
+  const int32_t A = block[static_cast<size_t>(a)];
+  const int32_t B = block[static_cast<size_t>(b)];
+  const int32_t rows[2][4] = {{A, A, B, B}, {A, B, A, B}};
+  for (const int32_t* row : rows) add_quiet_generator(closure, row);
+  ClassPatterns seen;
+  seen.negation = negation;
+  int32_t rc = run_quiet_closure(closure, class_visitor, &seen);
+  if (rc == STATUS_INTERRUPTED) return STATUS_INTERRUPTED;
+  if (rc != STATUS_SUCCESS && rc != STATUS_STOPPED_EARLY) return 0;
+  return type_from_patterns(seen);
+}
+
+}  // namespace
+
+int32_t subtrace_type(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                      int32_t a, int32_t b, int32_t negation) {
+  msg_begin("Computing the type of the subtrace (%d, %d).", a, b);
+  int32_t type = 0;
+  try {
+    if (deeper_lines_hidden()) type = subtrace_type_quiet(algebra, alpha, a, b, negation);
+    if (type == 0) type = subtrace_type_logged(algebra, alpha, beta, a, b, negation);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to compute type.");
+    return STATUS_FAILURE;
+  }
+  if (type < 0) return type;
+  msg_end("End of computing subtrace type.");
+  return type;
+}
+
+int32_t compute_quotient_type(const Algebra& algebra, const Partition& alpha,
+                              const Partition& beta) {
+  msg_begin("Computing typ<alpha,beta>.");
+  int32_t first = 0;
+  int32_t second = 0;
+  int32_t negation = NO;
+  StatusCode rc = find_subtrace(algebra, alpha, beta, first, second, negation);
+  if (rc != STATUS_SUCCESS) return rc;
+  int32_t type = subtrace_type(algebra, alpha, beta, first, second, negation);
+  msg_end("End of computing typ<alpha,beta>.");
+  return type;
+}
+
+StatusCode report_quotient_type(const Algebra& algebra, const Partition& alpha,
+                                const Partition& beta) {
+  int32_t type = compute_quotient_type(algebra, alpha, beta);
+  if (type == STATUS_FAILURE || type == STATUS_INTERRUPTED) return type;
+  switch (type) {
+    case 1: msg_result("RESULT: <alpha,beta> is of unary type (1)."); break;
+    case 2: msg_result("RESULT: <alpha,beta> is of affine type (2)."); break;
+    case 3: msg_result("RESULT: <alpha,beta> is of Boolean type (3)."); break;
+    case 4: msg_result("RESULT: <alpha,beta> is of lattice type (4)."); break;
+    case 5: msg_result("RESULT: <alpha,beta> is of semilattice type (5)."); break;
+    default:
+      msg_error("The type of <alpha,beta> invalid.");
+      return STATUS_FAILURE;
+  }
+  return STATUS_SUCCESS;
+}
+
+namespace {
+
+// Reads the three argument lines; on failure the reason and the help are written.
+StatusCode read_type_arguments(FILE* parameter_file, Algebra& algebra, Partition& alpha,
+                               Partition& beta) {
+  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  if (rc != STATUS_SUCCESS) return rc;
+  rc = read_algebra_argument(line_buffer, algebra);
+  if (rc != STATUS_SUCCESS) {
+    help_compute_type();
+    return rc;
+  }
+  for (Partition* congruence : {&alpha, &beta}) {
+    rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+    if (rc != STATUS_SUCCESS) return rc;
+    rc = read_congruence_argument(line_buffer, *congruence, algebra.size);
+    if (rc != STATUS_SUCCESS) {
+      help_compute_type();
+      return rc;
+    }
+  }
+  return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+StatusCode command_compute_type(FILE* parameter_file) {
+  msg_begin("Computing the type of a quotient.");
+  Algebra algebra;
+  Partition alpha;
+  Partition beta;
+  StatusCode rc = read_type_arguments(parameter_file, algebra, alpha, beta);
+  if (rc == STATUS_SUCCESS) rc = report_quotient_type(algebra, alpha, beta);
+  release_operations(algebra);
+  alpha.entries.clear();
+  beta.entries.clear();
+  if (rc != STATUS_SUCCESS) return rc;
+  msg_end("End of computing type.");
+  return STATUS_SUCCESS;
+}

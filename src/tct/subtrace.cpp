@@ -1,0 +1,316 @@
+// The subtrace search of the type computation: find_subtrace, check_subtrace and
+// is_polynomial_image.
+//
+// A pair (a, b) in beta but not in alpha is a subtrace when every polynomial image
+// (x, y) of it outside alpha can be mapped back onto (a, b); a negation is a
+// polynomial image (b, a). The logged form runs the closure engine in A^2 once for
+// the images of (a, b) and once more for every image outside alpha. When those
+// runs' lines reach no channel, the quiet form answers the same question with
+// silent closures and two memories. Within one candidate, every image already
+// known to map back onto (a, b): a closure that meets one of them has met (a, b)
+// as well. Across the candidates of one search, every pair known not to be a
+// subtrace (it has an image outside alpha that does not come back): a candidate
+// with such an image is not one either, since that image's own image without a
+// way back lies below the candidate too.
+#include <new>
+
+#include "tct/quiet_closure.h"
+#include "tct/tct.h"
+#include "tct/tct_internal.h"
+
+namespace {
+
+struct SubtraceProbe {
+  const Algebra* algebra = nullptr;
+  int32_t first = 0;
+  int32_t second = 0;
+  const int32_t* alpha = nullptr;
+  int32_t negation = NO;
+  StatusCode inner_status = STATUS_SUCCESS;  // failure or stop of a nested run
+};
+
+struct ImageProbe {
+  int32_t first = 0;
+  int32_t second = 0;
+};
+
+int32_t image_callback(const ClosureContext& context, void* user_data) {
+  const ImageProbe& probe = *static_cast<const ImageProbe*>(user_data);
+  if (context.structures->records[static_cast<size_t>(context.element)].is_generator) {
+    return STATUS_SUCCESS;
+  }
+  const int32_t* t = vector_at(*context.vectors, context.element);
+  if (t[0] == probe.first && t[1] == probe.second) return STATUS_STOPPED_EARLY;
+  return STATUS_SUCCESS;
+}
+
+// Builds the list (c, d) followed by the constant pairs.
+StatusCode pair_generators(int32_t c, int32_t d, int32_t n, VectorList& list) {
+  list.count = 0;
+  list.length = 2;
+  list.data.clear();
+  const int32_t pair[2] = {c, d};
+  if (append_vector(pair, list) != STATUS_SUCCESS) return STATUS_FAILURE;
+  return add_constant_vectors(list, n);
+}
+
+int32_t subtrace_callback(const ClosureContext& context, void* user_data) {
+  SubtraceProbe& probe = *static_cast<SubtraceProbe*>(user_data);
+  if (context.structures->records[static_cast<size_t>(context.element)].is_generator) {
+    return STATUS_SUCCESS;
+  }
+  const int32_t* t = vector_at(*context.vectors, context.element);
+  const int32_t x = t[0];
+  const int32_t y = t[1];
+  if (x == probe.second && y == probe.first) {
+    probe.negation = YES;
+    msg_output("Negation found.");
+    write_term_line(context);
+  }
+  if (probe.alpha[x] == probe.alpha[y]) return STATUS_SUCCESS;
+  int32_t image = is_polynomial_image(*probe.algebra, probe.first, probe.second, x, y);
+  if (image == NO) return STATUS_STOPPED_EARLY;
+  if (image == YES) return STATUS_SUCCESS;
+  probe.inner_status = image;
+  return image;
+}
+
+// check_subtrace with the logged engine runs.
+int32_t check_subtrace_logged(const Algebra& algebra, const int32_t* alpha, int32_t a,
+                              int32_t b, int32_t& negation) {
+  VectorList list;
+  if (pair_generators(a, b, algebra.size, list) != STATUS_SUCCESS) {
+    release_vectors(list);
+    return STATUS_FAILURE;
+  }
+  SubtraceProbe probe;
+  probe.algebra = &algebra;
+  probe.first = a;
+  probe.second = b;
+  probe.alpha = alpha;
+  StatusCode rc = generate_subpower(algebra, list, nullptr, subtrace_callback, &probe);
+  release_vectors(list);
+  if (rc == STATUS_SUCCESS) {
+    negation = probe.negation;
+    return YES;
+  }
+  if (rc == STATUS_STOPPED_EARLY) return NO;
+  // A stop request seen by a nested run ends this one as a failure of its callback;
+  // pass it up as the interruption that it is.
+  if (rc == STATUS_INTERRUPTED || probe.inner_status == STATUS_INTERRUPTED) {
+    return STATUS_INTERRUPTED;
+  }
+  return STATUS_FAILURE;
+}
+
+// Working state of the quiet search, kept across the candidate pairs.
+struct QuietSubtrace {
+  std::vector<QuietOperation> operations;
+  QuietClosure images;   // the images of the candidate
+  QuietClosure back;     // the images of one image
+  TupleSet good;         // images known to map back onto the candidate
+  std::vector<uint64_t> good_keys;
+  std::vector<uint64_t> not_subtraces;  // bitset of pairs known not to be subtraces
+  const int32_t* alpha = nullptr;
+  int32_t first = 0;
+  int32_t second = 0;
+  int32_t negation = NO;
+};
+
+int32_t back_visitor(const QuietClosure& closure, int32_t index, void* user_data) {
+  const QuietSubtrace& quiet = *static_cast<const QuietSubtrace*>(user_data);
+  const uint64_t key = quiet_key(closure, closure.tuples.data() + 2 * static_cast<size_t>(index));
+  const bool known = ((quiet.good.bits[key >> 6] >> (key & 63)) & 1) != 0;
+  return known ? STATUS_STOPPED_EARLY : STATUS_SUCCESS;
+}
+
+// YES when (x, y) maps back onto the candidate, NO when not, or a stop code.
+int32_t maps_back(QuietSubtrace& quiet, int32_t x, int32_t y, int32_t n) {
+  QuietClosure& back = quiet.back;
+  clear_quiet_closure(back);
+  const int32_t pair[2] = {x, y};
+  add_quiet_generator(back, pair);
+  for (int32_t c = 0; c < n; ++c) {
+    const int32_t constant[2] = {c, c};
+    add_quiet_generator(back, constant);
+  }
+  int32_t rc = run_quiet_closure(back, back_visitor, &quiet);
+  if (rc == STATUS_STOPPED_EARLY) return YES;
+  if (rc == STATUS_SUCCESS) return NO;
+  return rc;
+}
+
+int32_t images_visitor(const QuietClosure& closure, int32_t index, void* user_data) {
+  QuietSubtrace& quiet = *static_cast<QuietSubtrace*>(user_data);
+  const int32_t* t = closure.tuples.data() + 2 * static_cast<size_t>(index);
+  const int32_t x = t[0];
+  const int32_t y = t[1];
+  if (x == quiet.second && y == quiet.first) quiet.negation = YES;
+  if (quiet.alpha[x] == quiet.alpha[y]) return STATUS_SUCCESS;
+  const uint64_t key = quiet_key(closure, t);
+  if (((quiet.not_subtraces[key >> 6] >> (key & 63)) & 1) != 0) return STATUS_STOPPED_EARLY;
+  int32_t verdict = maps_back(quiet, x, y, closure.base);
+  if (verdict == NO) return STATUS_STOPPED_EARLY;
+  if (verdict != YES) return verdict;
+  quiet.good.bits[key >> 6] |= uint64_t{1} << (key & 63);
+  quiet.good_keys.push_back(key);
+  return STATUS_SUCCESS;
+}
+
+void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const int32_t* alpha) {
+  const int32_t n = algebra.size;
+  const int64_t limit = engine_capacity(n, 2);
+  quiet.operations = algebra_operations(algebra);
+  prepare_quiet_closure(quiet.images, n, 2, quiet.operations, limit);
+  prepare_quiet_closure(quiet.back, n, 2, quiet.operations, limit);
+  quiet.good.dense = true;
+  quiet.good.bits.assign((static_cast<size_t>(n) * static_cast<size_t>(n) + 63) / 64, 0);
+  quiet.not_subtraces.assign(quiet.good.bits.size(), 0);
+  quiet.alpha = alpha;
+}
+
+// check_subtrace with silent closures; QUIET_FULL when a run outgrew the engine's
+// capacity (the logged form then reports it).
+int32_t check_subtrace_quiet(QuietSubtrace& quiet, int32_t a, int32_t b, int32_t n,
+                             int32_t& negation) {
+  for (uint64_t key : quiet.good_keys) quiet.good.bits[key >> 6] &= ~(uint64_t{1} << (key & 63));
+  quiet.good_keys.clear();
+  const int32_t pair[2] = {a, b};
+  const uint64_t key = quiet_key(quiet.images, pair);
+  quiet.good.bits[key >> 6] |= uint64_t{1} << (key & 63);
+  quiet.good_keys.push_back(key);
+  quiet.first = a;
+  quiet.second = b;
+  quiet.negation = NO;
+  clear_quiet_closure(quiet.images);
+  add_quiet_generator(quiet.images, pair);
+  for (int32_t c = 0; c < n; ++c) {
+    const int32_t constant[2] = {c, c};
+    add_quiet_generator(quiet.images, constant);
+  }
+  int32_t rc = run_quiet_closure(quiet.images, images_visitor, &quiet);
+  if (rc == STATUS_SUCCESS) {
+    negation = quiet.negation;
+    return YES;
+  }
+  if (rc == STATUS_STOPPED_EARLY) {
+    // The candidate and every image that maps back onto it are no subtraces.
+    for (uint64_t good : quiet.good_keys) quiet.not_subtraces[good >> 6] |= uint64_t{1} << (good & 63);
+    return NO;
+  }
+  return rc;
+}
+
+bool is_candidate(const Partition& alpha, const Partition& beta, int32_t a, int32_t b) {
+  return beta.entries[static_cast<size_t>(a)] == beta.entries[static_cast<size_t>(b)] &&
+         alpha.entries[static_cast<size_t>(a)] != alpha.entries[static_cast<size_t>(b)];
+}
+
+// One candidate of find_subtrace, quietly when possible.
+int32_t check_candidate(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                        int32_t a, int32_t b, int32_t& negation, QuietSubtrace* quiet) {
+  if (quiet == nullptr || !is_candidate(alpha, beta, a, b)) {
+    return check_subtrace(algebra, alpha, beta, a, b, negation);
+  }
+  int32_t rc = check_subtrace_quiet(*quiet, a, b, algebra.size, negation);
+  if (rc == QUIET_FULL) return check_subtrace(algebra, alpha, beta, a, b, negation);
+  return rc;
+}
+
+}  // namespace
+
+void write_term_line(const ClosureContext& context) {
+  if (result_class_flags() == 0) return;
+  std::string text;
+  if (write_term(*context.vectors, *context.structures, context.element, text) ==
+      STATUS_SUCCESS) {
+    msg_output_more("%s", text.c_str());
+  }
+}
+
+bool deeper_lines_hidden() {
+  return log_class_flags() == 0 && result_class_flags() == 0;
+}
+
+int32_t is_polynomial_image(const Algebra& algebra, int32_t a, int32_t b, int32_t c,
+                            int32_t d) {
+  if (a == b || (a == c && b == d)) return YES;
+  VectorList list;
+  StatusCode rc = STATUS_FAILURE;
+  try {
+    rc = pair_generators(c, d, algebra.size, list);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to check polynomial images.");
+  }
+  if (rc != STATUS_SUCCESS) {
+    release_vectors(list);
+    return STATUS_FAILURE;
+  }
+  ImageProbe probe;
+  probe.first = a;
+  probe.second = b;
+  rc = generate_subpower(algebra, list, nullptr, image_callback, &probe);
+  release_vectors(list);
+  if (rc == STATUS_STOPPED_EARLY) {
+    msg_output("(%d, %d) is an image of (%d, %d).", a, b, c, d);
+    return YES;
+  }
+  if (rc == STATUS_SUCCESS) {
+    msg_output("(%d, %d) is not an image of (%d, %d).", a, b, c, d);
+    return NO;
+  }
+  return rc == STATUS_INTERRUPTED ? STATUS_INTERRUPTED : STATUS_FAILURE;
+}
+
+int32_t check_subtrace(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                       int32_t a, int32_t b, int32_t& negation) {
+  if (!is_candidate(alpha, beta, a, b)) return NO;
+  try {
+    return check_subtrace_logged(algebra, alpha.entries.data(), a, b, negation);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to check subtrace.");
+    return STATUS_FAILURE;
+  }
+}
+
+StatusCode find_subtrace(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                         int32_t& first, int32_t& second, int32_t& negation) {
+  msg_begin("Looking for an <alpha,beta>-subtrace.");
+  const time_t start = progress_clock();
+  time_t last_report = start;
+  const int32_t n = algebra.size;
+  const double total = 0.5 * static_cast<double>(n) * static_cast<double>(n - 1);
+  double examined = 0;
+  QuietSubtrace quiet_state;
+  QuietSubtrace* quiet = nullptr;
+  try {
+    if (deeper_lines_hidden()) {
+      prepare_quiet_subtrace(quiet_state, algebra, alpha.entries.data());
+      quiet = &quiet_state;
+    }
+    for (int32_t a = 0; a < n; ++a) {
+      for (int32_t b = a + 1; b < n; ++b) {
+        int32_t found = NO;
+        int32_t rc = check_candidate(algebra, alpha, beta, a, b, found, quiet);
+        if (rc == YES) {
+          first = a;
+          second = b;
+          negation = found;
+          msg_output("(%d, %d) is an <alpha,beta>-subtrace.", a, b);
+          msg_end("End of looking for an <alpha,beta>-subtrace.");
+          return STATUS_SUCCESS;
+        }
+        if (rc != NO) return rc;
+        if (stop_requested()) return STATUS_INTERRUPTED;
+        examined += 1;
+        report_progress(start, last_report, total > 0 ? examined / total : 0.0,
+                        "Subtrace checker.");
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to check subtrace.");
+    return STATUS_FAILURE;
+  }
+  msg_error("No subtrace found, is <alpha,beta> tame?");
+  return STATUS_FAILURE;
+}

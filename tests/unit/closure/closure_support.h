@@ -1,0 +1,206 @@
+// Test support for the closure engine: building algebras and vector lists in code,
+// random small algebras with a fixed seed, and two slow closures to compare with:
+// a plain fixed-point closure (the generated set) and a step-by-step walk through
+// the passes with linear search (the numbering and the records).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "closure/closure.h"
+
+namespace closure_test {
+
+using Rows = std::vector<std::vector<int32_t>>;
+
+inline Operation make_operation(int32_t arity, std::vector<int32_t> table) {
+  Operation op;
+  op.arity = arity;
+  op.table = std::move(table);
+  return op;
+}
+
+inline VectorList make_list(int32_t length, const Rows& rows) {
+  VectorList list;
+  list.length = length;
+  for (const auto& row : rows) list.data.insert(list.data.end(), row.begin(), row.end());
+  list.count = static_cast<int32_t>(rows.size());
+  return list;
+}
+
+inline Rows rows_of(const VectorList& list) {
+  Rows rows;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const int32_t* v = vector_at(list, i);
+    rows.emplace_back(v, v + list.length);
+  }
+  return rows;
+}
+
+// One derivation record as (operation, arguments), or (-1, {}) for a generator.
+struct Derivation {
+  int32_t operation;
+  std::vector<int32_t> arguments;
+  bool operator==(const Derivation&) const = default;
+};
+
+inline std::vector<Derivation> derivations_of(const ArgumentStructureList& list) {
+  std::vector<Derivation> out;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const ArgumentStructure& r = list.records[static_cast<size_t>(i)];
+    if (r.is_generator) {
+      out.push_back({-1, {}});
+    } else {
+      const int32_t* a = record_arguments(list, i);
+      out.push_back({r.operation, std::vector<int32_t>(a, a + r.arity)});
+    }
+  }
+  return out;
+}
+
+inline int32_t table_index(const Algebra& algebra, const Rows& rows,
+                           const std::vector<int32_t>& tuple, int32_t m) {
+  int32_t index = 0;
+  int32_t place = 1;
+  for (int32_t t : tuple) {
+    index += rows[static_cast<size_t>(t)][static_cast<size_t>(m)] * place;
+    place *= algebra.size;
+  }
+  return index;
+}
+
+inline std::vector<int32_t> apply(const Algebra& algebra, const Operation& op, const Rows& rows,
+                                  const std::vector<int32_t>& tuple, int32_t k) {
+  std::vector<int32_t> v(static_cast<size_t>(k));
+  for (int32_t m = 0; m < k; ++m) v[static_cast<size_t>(m)] = op.table[table_index(algebra, rows, tuple, m)];
+  return v;
+}
+
+// The passes taken one tuple at a time, exactly in the engine's order, with a
+// linear search for every candidate. Distinct generators only.
+struct Walk {
+  Rows rows;
+  std::vector<Derivation> derivations;
+  int64_t tuples = 0;
+  std::vector<int32_t> count_at_tuple;  // vectors in the list when tuple i+1 is tried
+};
+
+inline Walk literal_closure(const Algebra& algebra, const Rows& generators, int32_t k) {
+  Walk walk;
+  walk.rows = generators;
+  walk.derivations.assign(generators.size(), Derivation{-1, {}});
+  int32_t low = 0;
+  int32_t high = static_cast<int32_t>(generators.size());
+  for (;;) {
+    for (size_t o = 0; o < algebra.operations.size(); ++o) {
+      const Operation& op = algebra.operations[o];
+      const int32_t r = op.arity;
+      if (walk.rows.empty() && r > 0) continue;
+      std::vector<int32_t> tuple(static_cast<size_t>(r), 0);
+      if (r > 0) tuple[0] = low;
+      for (;;) {
+        ++walk.tuples;
+        walk.count_at_tuple.push_back(static_cast<int32_t>(walk.rows.size()));
+        std::vector<int32_t> v = apply(algebra, op, walk.rows, tuple, k);
+        if (std::find(walk.rows.begin(), walk.rows.end(), v) == walk.rows.end()) {
+          walk.rows.push_back(v);
+          walk.derivations.push_back({static_cast<int32_t>(o), tuple});
+        }
+        int32_t w = 0;
+        bool done = r == 0;
+        if (!done) {
+          ++tuple[0];
+          while (tuple[static_cast<size_t>(w)] >= high) {
+            tuple[static_cast<size_t>(w)] = 0;
+            if (++w == r) break;
+            ++tuple[static_cast<size_t>(w)];
+          }
+          done = w == r;
+        }
+        if (done) break;
+        bool meets = false;
+        for (int32_t t : tuple) meets = meets || t >= low;
+        if (!meets) tuple[0] = low;
+      }
+    }
+    if (static_cast<int32_t>(walk.rows.size()) == high) return walk;
+    low = high;
+    high = static_cast<int32_t>(walk.rows.size());
+  }
+}
+
+// The least set that holds the generators and is closed under every operation.
+inline std::set<std::vector<int32_t>> fixed_point(const Algebra& algebra, const Rows& generators,
+                                                  int32_t k) {
+  std::set<std::vector<int32_t>> set(generators.begin(), generators.end());
+  for (bool grew = true; grew;) {
+    grew = false;
+    Rows rows(set.begin(), set.end());
+    for (const Operation& op : algebra.operations) {
+      const int32_t r = op.arity;
+      std::vector<int32_t> tuple(static_cast<size_t>(r), 0);
+      if (r > 0 && rows.empty()) continue;
+      for (;;) {
+        if (set.insert(apply(algebra, op, rows, tuple, k)).second) grew = true;
+        int32_t w = 0;
+        while (w < r && ++tuple[static_cast<size_t>(w)] == static_cast<int32_t>(rows.size())) {
+          tuple[static_cast<size_t>(w++)] = 0;
+        }
+        if (w == r) break;
+      }
+    }
+  }
+  return set;
+}
+
+// A random algebra on n elements with the given arities.
+inline Algebra random_algebra(std::mt19937& rng, int32_t n, const std::vector<int32_t>& arities) {
+  Algebra algebra;
+  algebra.size = n;
+  std::uniform_int_distribution<int32_t> value(0, n - 1);
+  for (int32_t r : arities) {
+    int32_t entries = 1;
+    for (int32_t i = 0; i < r; ++i) entries *= n;
+    std::vector<int32_t> table(static_cast<size_t>(entries));
+    for (int32_t& t : table) t = value(rng);
+    algebra.operations.push_back(make_operation(r, std::move(table)));
+  }
+  return algebra;
+}
+
+// `count` distinct random vectors of length k over n elements (fewer if A^k is small).
+inline Rows random_generators(std::mt19937& rng, int32_t n, int32_t k, int32_t count) {
+  std::uniform_int_distribution<int32_t> value(0, n - 1);
+  Rows rows;
+  for (int32_t attempt = 0; attempt < 50 && static_cast<int32_t>(rows.size()) < count; ++attempt) {
+    std::vector<int32_t> v(static_cast<size_t>(k));
+    for (int32_t& x : v) x = value(rng);
+    if (std::find(rows.begin(), rows.end(), v) == rows.end()) rows.push_back(v);
+  }
+  return rows;
+}
+
+// The algebra in the text form of an algebra file, so a failing case can be kept.
+inline std::string describe(const Algebra& algebra, const Rows& generators) {
+  std::ostringstream out;
+  out << algebra.size << "\n" << algebra.operations.size() << "\n";
+  for (const Operation& op : algebra.operations) {
+    out << op.arity << "\n";
+    for (int32_t t : op.table) out << t << " ";
+    out << "\n";
+  }
+  out << "generators:";
+  for (const auto& g : generators) {
+    out << " (";
+    for (int32_t x : g) out << x << ",";
+    out << ")";
+  }
+  return out.str();
+}
+
+}  // namespace closure_test

@@ -1,0 +1,81 @@
+// The type sets of the research algebras of the shared folder: every algebra of
+// facts.tsv whose labelling takes a few seconds at most is labelled with its
+// congruence list, and the type-set text must be the one recorded there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "run/capture.h"
+#include "tct/tct.h"
+
+namespace {
+
+// Rows of blank-separated labels, one congruence per line.
+bool read_cons(const std::string& path, int32_t n, ConList& list) {
+  std::ifstream in(path);
+  if (!in) return false;
+  list.length = n;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<int32_t> p;
+    int32_t v;
+    while (fields >> v) p.push_back(v);
+    if (p.empty()) continue;
+    if (static_cast<int32_t>(p.size()) != n) return false;
+    to_least_elements(n, p.data());
+    list.data.insert(list.data.end(), p.begin(), p.end());
+    ++list.count;
+  }
+  return true;
+}
+
+// Algebras whose labelling takes longer than a few seconds here.
+const std::set<std::string> kSlow = {};
+
+}  // namespace
+
+TEST(SharedAlgebras, TypeSetsMatchTheRecordedFacts) {
+  const char* shared = std::getenv("TESQ_SHARED_DIR");
+  if (shared == nullptr) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
+  const std::string folder = std::string(shared) + "/algebras/";
+  std::ifstream facts(folder + "facts.tsv");
+  ASSERT_TRUE(facts.good());
+  std::string line;
+  std::getline(facts, line);  // header
+  int32_t checked = 0;
+  const bool timing = std::getenv("TESQ_TCT_TIMING") != nullptr;
+  while (std::getline(facts, line)) {
+    std::istringstream fields(line);
+    std::string name, n_text, ops, con, principals, meetirr, typeset;
+    std::getline(fields, name, '\t');
+    std::getline(fields, n_text, '\t');
+    std::getline(fields, ops, '\t');
+    std::getline(fields, con, '\t');
+    std::getline(fields, principals, '\t');
+    std::getline(fields, meetirr, '\t');
+    std::getline(fields, typeset, '\t');
+    if (typeset == "timeout" || kSlow.count(name) != 0) continue;
+    SCOPED_TRACE(name);
+    message_depth = 5;
+    verbosity = 0;
+    Algebra algebra;
+    ASSERT_EQ(STATUS_SUCCESS, read_algebra((folder + name + ".alg").c_str(), algebra));
+    ConList congruences;
+    ASSERT_TRUE(read_cons(folder + name + ".cons", algebra.size, congruences));
+    auto start = std::chrono::steady_clock::now();
+    TypeLabelList labels;
+    test_capture::ChannelCapture capture(1, 0);
+    ASSERT_EQ(STATUS_SUCCESS, label_congruence_lattice(algebra, congruences, labels));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string results = test_capture::joined(test_capture::host_results);
+    EXPECT_NE(results.find("The type set is " + typeset + "."), std::string::npos) << results;
+    if (timing) printf("%s\t%d\t%d\t%.3f\n", name.c_str(), algebra.size, congruences.count, seconds);
+    ++checked;
+  }
+  EXPECT_GT(checked, 400);
+}
