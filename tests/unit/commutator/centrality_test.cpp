@@ -295,3 +295,50 @@ TEST(CheckCentrality, AgreesWithBruteForceOnRandomGroupoids) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets the stop request for the lifetime of the guard.
+struct StopRequest {
+  StopRequest() { stop_flag.store(STOP_REQUESTED); }
+  ~StopRequest() { stop_flag.store(STOP_RUN); }
+};
+
+TEST(Commutator, StopRequestIsPassedOn) {
+  const Algebra lattice = fixtures::two_element_lattice();
+  const VectorList one_rel = fixtures::all_pairs(2);
+  const std::vector<int32_t> zero = fixtures::zero_partition(2);
+  const ConList no_list;
+  fixtures::LogCapture log;
+  StopRequest stop;
+  EXPECT_EQ(STATUS_INTERRUPTED,
+            check_centrality(lattice, one_rel, one_rel, zero.data(), no_list, CENTRALITY_PLAIN));
+  const ConList list = fixtures::vectors(2, {zero});
+  EXPECT_EQ(STATUS_INTERRUPTED,
+            check_centrality(lattice, one_rel, one_rel, nullptr, list, CENTRALITY_WEAK));
+  VectorList pairs;
+  EXPECT_EQ(STATUS_INTERRUPTED, compute_relation_r(lattice, one_rel, one_rel, zero.data(), pairs));
+  const Algebra meet = fixtures::binary_algebra(2, {0, 0, 0, 1});
+  const VectorList tolerance = fixtures::vectors(2, {{0, 1}});
+  EXPECT_EQ(STATUS_INTERRUPTED, check_germ(meet, tolerance, 0, 1, 1, 0));
+  const VectorList relation = fixtures::vectors(2, {{1, 0}, {0, 1}});
+  EXPECT_EQ(STATUS_INTERRUPTED, scan_germs(meet, tolerance, relation));
+  // No verdict, no count and no RESULT line after an interruption.
+  for (const std::string& line : log.lines()) {
+    EXPECT_EQ(std::string::npos, line.find("RESULT")) << line;
+    EXPECT_EQ(std::string::npos, line.find("wexl-germ.")) << line;
+    EXPECT_EQ(std::string::npos, line.find("pair(s)")) << line;
+  }
+}
+
+TEST(CheckCentralityDeathTest, UnknownVariantEndsTheProcess) {
+  const Algebra lattice = fixtures::two_element_lattice();
+  const VectorList one_rel = fixtures::all_pairs(2);
+  const std::vector<int32_t> zero = fixtures::zero_partition(2);
+  const ConList no_list;
+  EXPECT_EXIT((void)check_centrality(lattice, one_rel, one_rel, zero.data(), no_list, -15),
+              testing::ExitedWithCode(1), "");
+  EXPECT_EXIT((void)command_centrality(nullptr, 0), testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
