@@ -24,7 +24,12 @@ StatusCode report_scan(const std::string& path, const TextCursor& cursor, Scan s
   int32_t line = line_at(cursor, cursor.pos);
   switch (scan) {
     case Scan::kEnd:
-      draw_error(path, "line %d: the file ends where %s is due", line, what.c_str());
+      if (cursor.pos > 0 && cursor.text[cursor.pos - 1] >= '0' && cursor.text[cursor.pos - 1] <= '9') {
+        draw_error(path, "line %d: %s is not followed by %s before the end of the file", line,
+                   what.c_str(), delimiters_text);
+      } else {
+        draw_error(path, "line %d: the file ends where %s is due", line, what.c_str());
+      }
       break;
     case Scan::kNotANumber:
       draw_error(path, "line %d: %s expected, found %s", line, what.c_str(),
@@ -67,7 +72,7 @@ StatusCode read_operations(const std::string& path, TextCursor& cursor, int32_t 
     for (size_t k = 0; k < values; ++k) {
       Scan s = scan_number(cursor, " \n\r", table[k], delimiter);
       if (s != Scan::kNumber) {
-        std::string value = "value " + std::to_string(k) + " of operation " + std::to_string(tables.size());
+        std::string value = "value #" + std::to_string(k) + " of operation " + std::to_string(tables.size());
         return report_scan(path, cursor, s, value, "a blank or a line end");
       }
       if (table[k] >= m) {
@@ -127,6 +132,15 @@ StatusCode read_lattice_file(const std::string& path, TextCursor& cursor, int32_
     return STATUS_FAILURE;
   }
   if (check_lattice_laws(path, m, tables[0], tables[1]) != STATUS_SUCCESS) return STATUS_FAILURE;
+  // The lattice's elements are numbered as the congruence list, whose C0 is the zero
+  // congruence; a file with join and meet swapped would show the dual lattice.
+  for (int32_t b = 0; b < m; ++b) {
+    if (tables[0][static_cast<size_t>(m) * b] != b) {
+      draw_error(path, "C0 is not the least element (C0 join C%d is C%d); in a congruence lattice "
+                 "C0 is the zero congruence and f0 the join", b, tables[0][static_cast<size_t>(m) * b]);
+      return STATUS_FAILURE;
+    }
+  }
   OrderBits order;
   if (!make_order(order, m)) {
     draw_error(path, "not enough memory for the order of %d elements", m);
@@ -350,8 +364,7 @@ StatusCode read_lattice_or_conlist(const std::string& path, HasseDiagram& diagra
   char delimiter = 0;
   Scan scan = scan_number(cursor, "\n\r,", first, delimiter);
   if (scan != Scan::kNumber) {
-    if (scan == Scan::kEnd && cursor.pos >= cursor.text.size() && line_at(cursor, cursor.pos) == 1 &&
-        cursor.text.find_first_not_of(" \t\n\r") == std::string::npos) {
+    if (cursor.text.find_first_not_of(" \t\n\r") == std::string::npos) {
       draw_error(path, "the file is empty");
       return STATUS_FAILURE;
     }

@@ -74,9 +74,11 @@ StatusCode write_output_files(const std::vector<OutputFile>& files) {
 
 std::string default_svg_path(const std::string& input) {
   size_t slash = input.find_last_of('/');
+  size_t name_start = slash == std::string::npos ? 0 : slash + 1;
   size_t dot = input.find_last_of('.');
   std::string stem = input;
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) stem = input.substr(0, dot);
+  // A leading dot starts a hidden file's name, not its extension.
+  if (dot != std::string::npos && dot > name_start) stem = input.substr(0, dot);
   std::string path = stem + ".svg";
   if (path == input) path = input + ".svg";
   return path;
