@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "run/run.h"
@@ -50,7 +51,13 @@ void send_to_host(HostSender sender, const char* format, va_list arguments) {
     sender(buffer);
     return;
   }
-  std::string whole(static_cast<size_t>(length) + 1, '\0');
+  std::string whole;
+  try {
+    whole.resize(static_cast<size_t>(length) + 1);
+  } catch (const std::bad_alloc&) {
+    sender(buffer);  // no room for the whole text: its first 1,023 bytes must do
+    return;
+  }
   va_copy(copy, arguments);
   vsnprintf(whole.data(), whole.size(), format, copy);
   va_end(copy);

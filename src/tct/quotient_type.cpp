@@ -6,10 +6,12 @@
 // join and one-snag patterns, which decide the type. The logged form runs that
 // closure and follows the state table of pattern flags. Since alpha is a
 // congruence, projecting A^4 onto (A/alpha)^4 is a homomorphism, so the quiet form
-// closes the projected generators in (A/alpha)^4 instead: the patterns that occur
-// are the same, and the logged verdict depends only on which occur, except in one
-// case (a single join-pattern class that also shows the meet pattern) where it
-// depends on how many tables share it; there the logged closure decides.
+// closes the projected generators in (A/alpha)^4 instead: the same patterns occur.
+// The logged verdict depends only on which patterns occur: the one order-dependent
+// case would be a first pattern table that shows both meet and join, of shape
+// (x,x,y,x) or (x,y,x,x), with no other join table; but the closure is symmetric
+// under exchanging the middle entries (the generators are), so each such table
+// comes with the other, and both are join tables.
 #include <new>
 
 #include "tct/quiet_closure.h"
@@ -122,9 +124,8 @@ int32_t subtrace_type_logged(const Algebra& algebra, const Partition& alpha,
 // What the quiet closure has seen of the pattern classes of (A/alpha)^4.
 struct ClassPatterns {
   int32_t negation = NO;
-  bool meet = false;             // some class tuple shows the meet pattern
-  int32_t joins = 0;             // class tuples that show the join pattern
-  bool join_without_meet = false;
+  bool meet = false;  // some class tuple shows the meet pattern
+  bool join = false;  // some class tuple shows the join pattern
   bool snag = false;
 };
 
@@ -133,25 +134,19 @@ int32_t class_visitor(const QuietClosure& closure, int32_t index, void* user_dat
   const int32_t* t = closure.tuples.data() + 4 * static_cast<size_t>(index);
   const Patterns p = classify(t[0], t[1], t[2], t[3]);
   seen.meet = seen.meet || p.meet;
-  if (p.join) {
-    ++seen.joins;
-    seen.join_without_meet = seen.join_without_meet || !p.meet;
-  }
+  seen.join = seen.join || p.join;
   seen.snag = seen.snag || p.snag;
-  if (seen.negation == YES && (seen.meet || seen.joins > 0)) return STATUS_STOPPED_EARLY;
-  if (seen.meet && (seen.join_without_meet || seen.joins >= 2)) return STATUS_STOPPED_EARLY;
+  if (seen.negation == YES && (seen.meet || seen.join)) return STATUS_STOPPED_EARLY;
+  if (seen.meet && seen.join) return STATUS_STOPPED_EARLY;
   return STATUS_SUCCESS;
 }
 
-// The type the logged closure would decide from the class patterns, or 0 when
-// that depends on more than the patterns.
+// The type the logged closure decides from the patterns that occur.
 int32_t type_from_patterns(const ClassPatterns& seen) {
-  const bool any = seen.meet || seen.joins > 0;
-  if (seen.negation == YES) return any ? 3 : (seen.snag ? 2 : 1);
+  const bool any = seen.meet || seen.join;
   if (!any) return seen.snag ? 2 : 1;
-  if (seen.meet && (seen.join_without_meet || seen.joins >= 2)) return 4;
-  if (seen.meet && seen.joins == 1) return 0;
-  return 5;
+  if (seen.negation == YES) return 3;
+  return seen.meet && seen.join ? 4 : 5;
 }
 
 // Block numbers of alpha and the least element of every block; false when alpha
@@ -188,8 +183,9 @@ bool quotient_of(const Algebra& algebra, const Partition& alpha, std::vector<int
   return true;
 }
 
-// subtrace_type in (A/alpha)^4: the type, 0 when the logged closure must decide,
-// or -21.
+// subtrace_type in (A/alpha)^4: the type; 0 when alpha is not a congruence or the
+// projected closure alone outgrows the engine's capacity (the logged closure then
+// decides, or reports); -21.
 int32_t subtrace_type_quiet(const Algebra& algebra, const Partition& alpha, int32_t a,
                             int32_t b, int32_t negation) {
   std::vector<int32_t> block;

@@ -6,8 +6,12 @@
 // polynomial image (b, a). The logged form runs the closure engine in A^2 once for
 // the images of (a, b) and once more for every image outside alpha. When those
 // runs' lines reach no channel, the quiet form answers the same question with
-// silent closures, remembering every image already known to map back onto (a, b):
-// a closure that meets one of them has met (a, b) as well.
+// silent closures and two memories. Within one candidate, every image already
+// known to map back onto (a, b): a closure that meets one of them has met (a, b)
+// as well. Across the candidates of one search, every pair known not to be a
+// subtrace (it has an image outside alpha that does not come back): a candidate
+// with such an image is not one either, since that image's own image without a
+// way back lies below the candidate too.
 #include <new>
 
 #include "tct/quiet_closure.h"
@@ -106,6 +110,7 @@ struct QuietSubtrace {
   QuietClosure back;     // the images of one image
   TupleSet good;         // images known to map back onto the candidate
   std::vector<uint64_t> good_keys;
+  std::vector<uint64_t> not_subtraces;  // bitset of pairs known not to be subtraces
   const int32_t* alpha = nullptr;
   int32_t first = 0;
   int32_t second = 0;
@@ -142,10 +147,11 @@ int32_t images_visitor(const QuietClosure& closure, int32_t index, void* user_da
   const int32_t y = t[1];
   if (x == quiet.second && y == quiet.first) quiet.negation = YES;
   if (quiet.alpha[x] == quiet.alpha[y]) return STATUS_SUCCESS;
+  const uint64_t key = quiet_key(closure, t);
+  if (((quiet.not_subtraces[key >> 6] >> (key & 63)) & 1) != 0) return STATUS_STOPPED_EARLY;
   int32_t verdict = maps_back(quiet, x, y, closure.base);
   if (verdict == NO) return STATUS_STOPPED_EARLY;
   if (verdict != YES) return verdict;
-  const uint64_t key = quiet_key(closure, t);
   quiet.good.bits[key >> 6] |= uint64_t{1} << (key & 63);
   quiet.good_keys.push_back(key);
   return STATUS_SUCCESS;
@@ -159,6 +165,7 @@ void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const 
   prepare_quiet_closure(quiet.back, n, 2, quiet.operations, limit);
   quiet.good.dense = true;
   quiet.good.bits.assign((static_cast<size_t>(n) * static_cast<size_t>(n) + 63) / 64, 0);
+  quiet.not_subtraces.assign(quiet.good.bits.size(), 0);
   quiet.alpha = alpha;
 }
 
@@ -186,7 +193,11 @@ int32_t check_subtrace_quiet(QuietSubtrace& quiet, int32_t a, int32_t b, int32_t
     negation = quiet.negation;
     return YES;
   }
-  if (rc == STATUS_STOPPED_EARLY) return NO;
+  if (rc == STATUS_STOPPED_EARLY) {
+    // The candidate and every image that maps back onto it are no subtraces.
+    for (uint64_t good : quiet.good_keys) quiet.not_subtraces[good >> 6] |= uint64_t{1} << (good & 63);
+    return NO;
+  }
   return rc;
 }
 

@@ -277,6 +277,58 @@ TEST(GenerateSubpowerProgress, EveryTwoThousandTuples) {
       << capture.host_progress_text();
 }
 
+// Over several passes: every 2000th tuple gives a line whose fraction is the tuples
+// tried so far over the sum of powers of the count at that moment. This also pins
+// down how many tuples each pass tries.
+std::string progress_line(int64_t tuples, double total, int64_t elapsed) {
+  double fraction = static_cast<double>(tuples) / total;
+  auto hms = [](double seconds) {
+    long s = static_cast<long>(seconds);
+    char text[48];
+    snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, (s / 60) % 60, s % 60);
+    return std::string(text);
+  };
+  char line[200];
+  snprintf(line, sizeof line, "\n . * Brellin's routine. Elapsed: %s. To go: %s (%g%% done)",
+           hms(static_cast<double>(elapsed)).c_str(),
+           hms((1 - fraction) * static_cast<double>(elapsed) / fraction).c_str(), 100 * fraction);
+  return line;
+}
+
+TEST(GenerateSubpowerProgress, FractionsOverSeveralPasses) {
+  ChannelCapture capture(0, 0, RUN_MODE_HOST);
+  time_t (*saved)() = progress_clock;
+  progress_clock = ten_seconds_per_reading;
+  fake_now = 0;
+  Algebra algebra;
+  algebra.size = 3;
+  std::vector<int32_t> table(9);
+  for (int32_t x = 0; x < 3; ++x) {
+    for (int32_t y = 0; y < 3; ++y) table[static_cast<size_t>(x + 3 * y)] = (2 * x * y + x + 1) % 3;
+  }
+  algebra.operations.push_back(make_operation(2, table));
+  Rows generators = {{0, 1, 2, 0, 1}, {1, 1, 0, 2, 2}, {2, 0, 0, 1, 2}};
+  VectorList list = make_list(5, generators);
+  StatusCode rc = generate_subpower(algebra, list, nullptr, nullptr, nullptr);
+  progress_clock = saved;
+  ASSERT_EQ(STATUS_SUCCESS, rc);
+  closure_test::Walk walk = closure_test::literal_closure(algebra, generators, 5);
+  ASSERT_EQ(111, list.count);
+  std::string expected;
+  for (int64_t t = 2000; t <= walk.tuples; t += 2000) {
+    double count = walk.count_at_tuple[static_cast<size_t>(t - 1)];
+    expected += progress_line(t, count * count, 10 * (t / 2000));
+  }
+  std::string progress;
+  for (size_t i = 0; i < test_capture::host_progress.size(); ++i) {
+    if (test_capture::host_progress[i] == " * ") {
+      progress += "\n . * " + test_capture::host_progress[i + 1];
+    }
+  }
+  EXPECT_EQ(111 * 111, walk.tuples);
+  EXPECT_EQ(expected, progress);
+}
+
 // ---------------------------------------------------------------------------
 // Failures that input can reach.
 // ---------------------------------------------------------------------------

@@ -42,11 +42,13 @@ Partition random_partition(std::mt19937& rng, int32_t n) {
 
 TEST(QuietClosures, AgreeWithLoggedRunsOnRandomAlgebras) {
   std::mt19937 rng(8);
-  const std::vector<std::vector<int32_t>> signatures = {{2}, {1, 2}, {2, 2}, {1, 1}, {3}, {0, 2}, {2, 1, 1}};
+  const std::vector<std::vector<int32_t>> signatures = {{2}, {1, 2}, {2, 2}, {1, 1}, {3}, {0, 2}, {2, 1, 1}, {1, 1, 1}};
   int32_t quotients = 0;
   int32_t types_seen[6] = {0, 0, 0, 0, 0, 0};
-  for (int32_t trial = 0; trial < 400; ++trial) {
-    const int32_t n = 2 + static_cast<int32_t>(rng() % 3);
+  for (int32_t trial = 0; trial < 460; ++trial) {
+    // Mostly n <= 4; a few larger ones, where the memories of the quiet search
+    // see many candidates.
+    const int32_t n = trial < 400 ? 2 + static_cast<int32_t>(rng() % 3) : 5 + static_cast<int32_t>(rng() % 2);
     const std::vector<int32_t>& signature = signatures[static_cast<size_t>(trial) % signatures.size()];
     Algebra a = random_algebra(rng, n, signature);
     ConList congruences = brute_congruences(a);

@@ -1,0 +1,278 @@
+// Centrality checks C, CW, C* and CR of a pair of relations modulo a congruence
+// or every congruence of a list, and the handler shared by their four commands.
+//
+// The closure engine generates the left-right rectangles in A^4; every element it
+// produces is tested against the variant's forbidden patterns, and the first
+// element that shows one stops the run. Generators never show a pattern, so they
+// are passed untested. A failing condition is a successful answer.
+#include <cstdlib>
+#include <cstring>
+
+#include "commutator/commutator.h"
+
+namespace {
+
+void name_pattern(char* pattern, const char* name) {
+  std::strncpy(pattern, name, PATTERN_NAME_SIZE - 1);
+  pattern[PATTERN_NAME_SIZE - 1] = '\0';
+}
+
+using PatternTest = int32_t (*)(const int32_t*, const int32_t*, char*);
+
+}  // namespace
+
+int32_t centrality_pattern_c(const int32_t* r, const int32_t* cong, char* pattern) {
+  const int32_t p0 = cong[r[0]], p1 = cong[r[1]], p2 = cong[r[2]], p3 = cong[r[3]];
+  if (p0 == p1 && p2 != p3) {
+    name_pattern(pattern, "(cc,de)");
+    return YES;
+  }
+  if (p2 == p3 && p0 != p1) {
+    name_pattern(pattern, "(de,cc)");
+    return YES;
+  }
+  return NO;
+}
+
+int32_t centrality_pattern_cw(const int32_t* r, const int32_t* cong, char* pattern) {
+  const int32_t p0 = cong[r[0]], p1 = cong[r[1]], p2 = cong[r[2]], p3 = cong[r[3]];
+  const char* name = nullptr;
+  if (p0 == p1 && p1 == p2 && p3 != p2) {
+    name = "(cccd)";
+  } else if (p0 == p1 && p1 == p3 && p2 != p3) {
+    name = "(ccdc)";
+  } else if (p0 == p2 && p2 == p3 && p1 != p0) {
+    name = "(cdcc)";
+  } else if (p1 == p2 && p2 == p3 && p0 != p1) {
+    name = "(dccc)";
+  } else {
+    return NO;
+  }
+  name_pattern(pattern, name);
+  return YES;
+}
+
+int32_t centrality_pattern_cr(const int32_t* r, const int32_t* cong, char* pattern) {
+  const int32_t p0 = cong[r[0]], p1 = cong[r[1]], p2 = cong[r[2]], p3 = cong[r[3]];
+  const char* name = nullptr;
+  if (p0 == p3 && p1 != p0) {
+    name = "(cd?c)";
+  } else if (p0 == p3 && p2 != p0) {
+    name = "(c?dc)";
+  } else if (p1 == p2 && p0 != p1) {
+    name = "(dcc?)";
+  } else if (p1 == p2 && p3 != p2) {
+    name = "(?ccd)";
+  } else {
+    return NO;
+  }
+  name_pattern(pattern, name);
+  return YES;
+}
+
+int32_t centrality_pattern_cstar(const int32_t* r, const int32_t* cong, char* pattern) {
+  if (centrality_pattern_c(r, cong, pattern) == YES) return YES;
+  return centrality_pattern_cr(r, cong, pattern);
+}
+
+namespace {
+
+// The tests are template arguments so that each callback inlines its own test.
+template <PatternTest test>
+int32_t single_callback(const ClosureContext& context, void* user_data) {
+  if (context.structures->records[static_cast<size_t>(context.element)].is_generator) {
+    return STATUS_SUCCESS;
+  }
+  CentralityProbe& probe = *static_cast<CentralityProbe*>(user_data);
+  const int32_t* r = vector_at(*context.vectors, context.element);
+  return test(r, probe.partition, probe.pattern) == YES ? STATUS_STOPPED_EARLY : STATUS_SUCCESS;
+}
+
+template <PatternTest test>
+int32_t list_callback(const ClosureContext& context, void* user_data) {
+  if (context.structures->records[static_cast<size_t>(context.element)].is_generator) {
+    return STATUS_SUCCESS;
+  }
+  CentralityProbe& probe = *static_cast<CentralityProbe*>(user_data);
+  const int32_t* r = vector_at(*context.vectors, context.element);
+  const ConList& list = *probe.list;
+  for (int32_t k = 0; k < list.count; ++k) {
+    if (test(r, vector_at(list, k), probe.pattern) == YES) {
+      probe.failed_index = k;
+      return STATUS_STOPPED_EARLY;
+    }
+  }
+  return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+int32_t centrality_callback_c(const ClosureContext& c, void* p) {
+  return single_callback<centrality_pattern_c>(c, p);
+}
+int32_t centrality_callback_cw(const ClosureContext& c, void* p) {
+  return single_callback<centrality_pattern_cw>(c, p);
+}
+int32_t centrality_callback_cstar(const ClosureContext& c, void* p) {
+  return single_callback<centrality_pattern_cstar>(c, p);
+}
+int32_t centrality_callback_cr(const ClosureContext& c, void* p) {
+  return single_callback<centrality_pattern_cr>(c, p);
+}
+int32_t centrality_list_callback_c(const ClosureContext& c, void* p) {
+  return list_callback<centrality_pattern_c>(c, p);
+}
+int32_t centrality_list_callback_cw(const ClosureContext& c, void* p) {
+  return list_callback<centrality_pattern_cw>(c, p);
+}
+int32_t centrality_list_callback_cstar(const ClosureContext& c, void* p) {
+  return list_callback<centrality_pattern_cstar>(c, p);
+}
+int32_t centrality_list_callback_cr(const ClosureContext& c, void* p) {
+  return list_callback<centrality_pattern_cr>(c, p);
+}
+
+namespace {
+
+struct Variant {
+  int32_t selector;
+  const char* short_name;
+  const char* opening;
+  const char* closing;
+  ElementCallback single;
+  ElementCallback list;
+};
+
+constexpr Variant kVariants[] = {
+    {CENTRALITY_PLAIN, "C", "Checking centrality C(left, right, cong).",
+     "End of checking centrality.", centrality_callback_c, centrality_list_callback_c},
+    {CENTRALITY_WEAK, "CW", "Checking weak centrality CW(left, right, cong).",
+     "End of checking weak centrality.", centrality_callback_cw, centrality_list_callback_cw},
+    {CENTRALITY_STRONG, "C*", "Checking strong centrality C*(left, right, cong).",
+     "End of checking strong centrality.", centrality_callback_cstar,
+     centrality_list_callback_cstar},
+    {CENTRALITY_RECTANGULAR, "CR", "Checking rectangulation CR(left, right, cong).",
+     "End of checking rectangulation.", centrality_callback_cr, centrality_list_callback_cr},
+};
+
+// The selectors come from the command table only; any other value is a fault of
+// the program itself, so the process ends.
+const Variant& find_variant(int32_t selector) {
+  for (const Variant& v : kVariants) {
+    if (v.selector == selector) return v;
+  }
+  msg_error("Internal error: invalid centr value.");
+  std::exit(1);
+}
+
+void report_failure(const Algebra& algebra, const VectorList& elements,
+                    const ArgumentStructureList& structures, const int32_t* partition,
+                    const ConList& list, const Variant& variant, const CentralityProbe& probe) {
+  std::string term;
+  const bool have_term =
+      write_term(elements, structures, structures.count - 1, term) == STATUS_SUCCESS;
+  if (partition != nullptr) {
+    msg_result("RESULT: %s(left, right; cong) %s-fails. Details: ", variant.short_name,
+               probe.pattern);
+    msg_output_more("cong=");
+    print_partition(algebra.size, partition);
+  } else {
+    msg_result("RESULT: %s(left, right; C%d) %s-fails. Details: ", variant.short_name,
+               probe.failed_index, probe.pattern);
+    msg_output_more("C%d=", probe.failed_index);
+    print_partition(list.length, vector_at(list, probe.failed_index));
+  }
+  if (have_term) msg_output_more("%s", term.c_str());
+}
+
+}  // namespace
+
+StatusCode check_centrality(const Algebra& algebra, const VectorList& left,
+                            const VectorList& right, const int32_t* partition,
+                            const ConList& list, int32_t variant) {
+  const Variant& v = find_variant(variant);
+  VectorList elements;
+  StatusCode rc = make_rectangle_generators(elements, left, right);
+  if (rc != STATUS_SUCCESS) {
+    release_vectors(elements);
+    return rc;
+  }
+  CentralityProbe probe;
+  probe.partition = partition;
+  probe.list = &list;
+  ArgumentStructureList structures;
+  rc = generate_subpower(algebra, elements, &structures,
+                         partition != nullptr ? v.single : v.list, &probe);
+  if (rc == STATUS_SUCCESS) {
+    if (partition != nullptr) {
+      msg_result("RESULT: %s(left, right; cong) holds.", v.short_name);
+    } else {
+      msg_result("RESULT: %s(left, right; cong) holds for every cong.", v.short_name);
+    }
+  } else if (rc == STATUS_STOPPED_EARLY) {
+    report_failure(algebra, elements, structures, partition, list, v, probe);
+    rc = STATUS_SUCCESS;
+  }
+  release_vectors(elements);
+  release_argument_structures(structures);
+  return rc;
+}
+
+namespace {
+
+// The four argument lines of a centrality command; every record the handler
+// loads, so that one release covers every path.
+struct CentralityArguments {
+  Algebra algebra;
+  VectorList left;
+  VectorList right;
+  Partition cong;
+  ConList list;
+};
+
+void release_arguments(CentralityArguments& a) {
+  release_operations(a.algebra);
+  release_vectors(a.left);
+  release_vectors(a.right);
+  a.cong.entries.clear();
+  release_conlist(a.list);
+}
+
+StatusCode read_centrality_arguments(FILE* parameter_file, int32_t selector,
+                                     CentralityArguments& a) {
+  for (int32_t line = 0; line < 4; ++line) {
+    StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+    if (rc != STATUS_SUCCESS) return rc;
+    if (line == 0) {
+      rc = read_algebra_argument(line_buffer, a.algebra);
+    } else if (line == 1) {
+      rc = read_bin_rel_argument(line_buffer, a.left, a.algebra.size);
+    } else if (line == 2) {
+      rc = read_bin_rel_argument(line_buffer, a.right, a.algebra.size);
+    } else {
+      rc = read_congruence_or_conlist_argument(line_buffer, a.cong, a.list, a.algebra.size);
+    }
+    if (rc != STATUS_SUCCESS) {
+      help_centrality(selector);
+      return rc;
+    }
+  }
+  return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+StatusCode command_centrality(FILE* parameter_file, int32_t selector) {
+  const Variant& v = find_variant(selector);
+  msg_begin("%s", v.opening);
+  CentralityArguments a;
+  StatusCode rc = read_centrality_arguments(parameter_file, selector, a);
+  if (rc == STATUS_SUCCESS) {
+    const int32_t* partition = a.cong.entries.empty() ? nullptr : a.cong.entries.data();
+    rc = check_centrality(a.algebra, a.left, a.right, partition, a.list, selector);
+  }
+  release_arguments(a);
+  if (rc != STATUS_SUCCESS) return rc;
+  msg_end("%s", v.closing);
+  return STATUS_SUCCESS;
+}

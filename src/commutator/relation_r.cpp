@@ -1,0 +1,139 @@
+// The relation R(L,R) modulo a congruence: the top rows (a, b) of the left-right
+// rectangles (a, b, c, d) whose diagonal (a, d) lies in the congruence, and the
+// handler of \compute_R(L,R).
+//
+// The callback sees every rectangle the engine produces, generators included, and
+// never stops the run. A bit per possible pair remembers which pairs are already
+// on the list, so a rectangle costs one comparison of two congruence values and,
+// when those agree, one bit test.
+#include <new>
+
+#include "commutator/commutator.h"
+
+namespace {
+
+StatusCode store_pair(RelationCollector& collector, int32_t a, int32_t b) {
+  const int32_t pair[2] = {a, b};
+  if (append_vector(pair, *collector.pairs) == STATUS_SUCCESS) return STATUS_SUCCESS;
+  msg_error("Not enough memory to store R(left, right).");
+  release_vectors(*collector.pairs);
+  collector.pairs->count = 0;
+  return STATUS_FAILURE;
+}
+
+}  // namespace
+
+int32_t relation_r_callback(const ClosureContext& context, void* user_data) {
+  RelationCollector& collector = *static_cast<RelationCollector*>(user_data);
+  const int32_t* r = vector_at(*context.vectors, context.element);
+  if (collector.partition[r[0]] != collector.partition[r[3]]) return STATUS_SUCCESS;
+  const uint64_t bit = static_cast<uint64_t>(r[0]) * static_cast<uint64_t>(collector.size) +
+                       static_cast<uint64_t>(r[1]);
+  uint64_t& word = collector.seen[bit >> 6];
+  const uint64_t mask = uint64_t{1} << (bit & 63);
+  if ((word & mask) != 0) return STATUS_SUCCESS;
+  try {
+    if (store_pair(collector, r[0], r[1]) != STATUS_SUCCESS) return STATUS_FAILURE;
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store R(left, right).");
+    release_vectors(*collector.pairs);
+    collector.pairs->count = 0;
+    return STATUS_FAILURE;
+  }
+  word |= mask;
+  std::string term;
+  const bool have_term = write_term(*context.vectors, *context.structures,
+                                    context.structures->count - 1, term) == STATUS_SUCCESS;
+  msg_result_up("(%d,%d) in R(left, right) mod cong.", r[0], r[1]);
+  if (have_term) msg_output_more_up("Details: %s", term.c_str());
+  return STATUS_SUCCESS;
+}
+
+StatusCode compute_relation_r(const Algebra& algebra, const VectorList& left,
+                              const VectorList& right, const int32_t* partition,
+                              VectorList& pairs) {
+  msg_begin("Begin computing R(left, right).");
+  VectorList rectangles;
+  StatusCode rc = make_rectangle_generators(rectangles, left, right);
+  if (rc != STATUS_SUCCESS) {
+    release_vectors(rectangles);
+    return rc;
+  }
+  release_vectors(pairs);
+  pairs.count = 0;
+  pairs.length = 2;
+  RelationCollector collector;
+  collector.partition = partition;
+  collector.size = algebra.size;
+  collector.pairs = &pairs;
+  try {
+    const uint64_t bits = static_cast<uint64_t>(algebra.size) * static_cast<uint64_t>(algebra.size);
+    collector.seen.assign(static_cast<size_t>((bits + 63) / 64), 0);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store R(left, right).");
+    release_vectors(rectangles);
+    return STATUS_FAILURE;
+  }
+  rc = generate_subpower(algebra, rectangles, nullptr, relation_r_callback, &collector);
+  msg_end("Finished computing R(left, right).");
+  if (rc == STATUS_SUCCESS) {
+    msg_result("R(left, right) mod cong contains %d pair(s).", pairs.count);
+  }
+  release_vectors(rectangles);
+  return rc;
+}
+
+namespace {
+
+struct RelationArguments {
+  Algebra algebra;
+  VectorList left;
+  VectorList right;
+  Partition cong;
+  char output[OUTPUT_NAME_SIZE] = {};
+};
+
+StatusCode read_relation_arguments(FILE* parameter_file, RelationArguments& a) {
+  for (int32_t line = 0; line < 5; ++line) {
+    StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+    if (rc != STATUS_SUCCESS) return rc;
+    if (line == 0) {
+      rc = read_algebra_argument(line_buffer, a.algebra);
+    } else if (line == 1) {
+      rc = read_bin_rel_argument(line_buffer, a.left, a.algebra.size);
+    } else if (line == 2) {
+      rc = read_bin_rel_argument(line_buffer, a.right, a.algebra.size);
+    } else if (line == 3) {
+      rc = read_congruence_argument(line_buffer, a.cong, a.algebra.size);
+    } else {
+      rc = read_output_file_argument(line_buffer, a.output);
+    }
+    if (rc != STATUS_SUCCESS) {
+      help_compute_R();
+      if (line == 4) help_vectorlist_file_format();
+      return rc;
+    }
+  }
+  return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+StatusCode command_compute_R(FILE* parameter_file) {
+  msg_begin("Computing R(left, right) modulo cong.");
+  RelationArguments a;
+  VectorList pairs;
+  StatusCode rc = read_relation_arguments(parameter_file, a);
+  if (rc == STATUS_SUCCESS) {
+    rc = compute_relation_r(a.algebra, a.left, a.right, a.cong.entries.data(), pairs);
+  }
+  if (rc == STATUS_SUCCESS) rc = write_vector_list(a.output, pairs);
+  release_operations(a.algebra);
+  release_vectors(a.left);
+  release_vectors(a.right);
+  release_vectors(pairs);
+  a.cong.entries.clear();
+  if (rc != STATUS_SUCCESS) return rc;
+  msg_end("End of computing R(L,R).");
+  return STATUS_SUCCESS;
+}
