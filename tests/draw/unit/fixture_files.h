@@ -19,9 +19,16 @@ inline std::string fixture(const std::string& name) {
   return std::string(dir != nullptr ? dir : "tests/draw/fixtures") + "/" + name;
 }
 
-// A file in the test's temporary folder holding `contents`; returns its path.
+// The path of a scratch file of the running test: tests run in parallel processes
+// that share the temporary folder, so the name carries the test's own name.
+inline std::string scratch_path(const std::string& name) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  return testing::TempDir() + "draw_" + test->test_suite_name() + "_" + test->name() + "_" + name;
+}
+
+// A scratch file of the running test holding `contents`; returns its path.
 inline std::string scratch_file(const std::string& name, const std::string& contents) {
-  std::string path = testing::TempDir() + name;
+  std::string path = scratch_path(name);
   std::ofstream out(path, std::ios::binary);
   out << contents;
   return path;

@@ -117,7 +117,7 @@ TEST(ReadLatticeOrConlist, RefusalsNameFileLineAndProblem) {
     HasseDiagram diagram;
     std::string error;
     EXPECT_EQ(STATUS_FAILURE, read_text(c.text, diagram, error));
-    EXPECT_EQ("tesq-draw: " + testing::TempDir() + "input.txt: " + c.message + "\n", error);
+    EXPECT_EQ("tesq-draw: " + draw_test::scratch_path("input.txt") + ": " + c.message + "\n", error);
     EXPECT_EQ(0, diagram.size);
     EXPECT_TRUE(diagram.upper.empty());
   }

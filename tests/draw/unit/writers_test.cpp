@@ -99,7 +99,7 @@ TEST(DefaultSvgPath, ReplacesTheExtension) {
 }
 
 TEST(WriteOutputFiles, AllOrNothing) {
-  std::string dir = testing::TempDir() + "outputs/";
+  std::string dir = draw_test::scratch_path("outputs/");
   mkdir(dir.c_str(), 0777);
   std::string a = dir + "a.dot", b = dir + "missing/b.svg";
   std::remove(a.c_str());
