@@ -14,10 +14,7 @@
 
 namespace draw_test {
 
-inline std::string fixture(const std::string& name) {
-  const char* dir = std::getenv("DRAW_FIXTURES");
-  return std::string(dir != nullptr ? dir : "tests/draw/fixtures") + "/" + name;
-}
+inline std::string fixture(const std::string& name) { return std::string(DRAW_FIXTURES_DIR) + "/" + name; }
 
 // The path of a scratch file of the running test: tests run in parallel processes
 // that share the temporary folder, so the name carries the test's own name.
