@@ -131,10 +131,10 @@ int main(int argc, char** argv) {
         std::printf("%-10s missing %s\n", w.name, unary_path.c_str());
         continue;
       }
-    } else if (write_algebra((name + ".alg").c_str(), chain_product(w.chains)) != STATUS_SUCCESS) {
-      return 1;
+    } else {
+      message_depth = 9;  // the writer's step line reaches no channel
+      if (write_algebra((name + ".alg").c_str(), chain_product(w.chains)) != STATUS_SUCCESS) return 1;
     }
-    Algebra probe;
     int32_t n = 0;
     {
       FILE* f = std::fopen((name + ".alg").c_str(), "r");

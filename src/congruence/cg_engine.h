@@ -42,9 +42,10 @@ struct CgEngine {
 // Prepares `engine` for `algebra`; false on memory failure (nothing reported).
 bool prepare_cg_engine(const Algebra& algebra, CgEngine& engine);
 
-// True when generate_congruence may use the union-find path: the closure engine's
-// own lines would reach no channel at the current depth + 1, and no limit of the
-// engine can be met (n*n + 1 fits its capacity, `pair_count` + n pairs fit).
+// True when generate_congruence, inside its section, may use the union-find path:
+// the closure engine's lines (its section line at the current depth, the others
+// one deeper) would reach no channel, and no limit of the engine can be met
+// (n*n + 1 fits its capacity, `pair_count` + n pairs fit).
 bool cg_fast_path_allowed(const Algebra& algebra, int32_t pair_count);
 
 // Cg of the `pair_count` pairs at `pairs` (2 entries each) into `result`

@@ -41,11 +41,15 @@ StatusCode compute_and_write(const Algebra& algebra, const OutputNames& names,
   rc = write_conlist(names.principal, all);
   if (rc != STATUS_SUCCESS) return rc;
   JoinLattice representation;
-  rc = close_under_joins_with(algebra, &lattice, all, true, &representation);
+  bool compact = false;
+  rc = close_under_joins_with(algebra, &lattice, all, true, &representation, &compact);
   if (rc != STATUS_SUCCESS) return rc;
   rc = write_conlist(names.all, all);
   if (rc != STATUS_SUCCESS) return rc;
-  if (!lattice.operations.empty()) {
+  if (compact) {
+    rc = write_compact_lattice(names.lattice, representation, all.count);
+    if (rc != STATUS_SUCCESS) return rc;
+  } else if (!lattice.operations.empty()) {
     rc = write_lattice(names.lattice, lattice);
     if (rc != STATUS_SUCCESS) return rc;
   }

@@ -362,6 +362,17 @@ int32_t join_with_ji(JoinLattice& L, int32_t x, int32_t k) {
   size_t slot = static_cast<size_t>(x) * static_cast<size_t>(L.ji_count) + static_cast<size_t>(k);
   int32_t known = L.joins[slot];
   if (known >= 0) return known;
+  // An element whose bitset is gen(x) plus k is the join.
+  {
+    const uint64_t* gx = gen_of(L, x);
+    for (int32_t w = 0; w < L.words; ++w) L.key[w] = gx[w];
+    set_bit(L.key.data(), k);
+    int32_t z = find_gen(L, L.key.data());
+    if (z >= 0) {
+      L.joins[slot] = z;
+      return z;
+    }
+  }
   int32_t n = L.n;
   int32_t* parent = L.parent.data();
   std::memcpy(parent, element(L, x), sizeof(int32_t) * static_cast<size_t>(n));
@@ -448,10 +459,44 @@ int32_t upper_cover_count(JoinLattice& L, int32_t x) {
   return covers;
 }
 
+int32_t rank_of(const JoinLattice& L, int32_t x) {
+  int32_t bits = 0;
+  for (int32_t w = 0; w < L.words; ++w) bits += __builtin_popcountll(gen_of(L, x)[w]);
+  return bits;
+}
+
 bool complete_pool(JoinLattice& L, int32_t limit) {
-  for (int32_t x = 0; x < static_cast<int32_t>(L.visible.size()); ++x) {
-    for (int32_t k = 0; k < L.ji_count; ++k) join_with_ji(L, x, k);
-    if (static_cast<int32_t>(L.visible.size()) > limit) return false;
+  // Elements by the size of their bitsets: a creator comes before what it
+  // creates, and x v J_k for J_k not below x has a larger bitset than x. So when x
+  // is reached, the row of its creator c is complete, and
+  // x v J_k = (c v J_k) v J_k' (with x = c v J_k') is often known already.
+  size_t J = static_cast<size_t>(L.ji_count);
+  std::vector<std::vector<int32_t>> by_rank(J + 1);
+  for (int32_t x = 0; x < static_cast<int32_t>(L.visible.size()); ++x)
+    by_rank[static_cast<size_t>(rank_of(L, x))].push_back(x);
+  for (size_t r = 0; r <= J; ++r) {
+    for (size_t t = 0; t < by_rank[r].size(); ++t) {
+      int32_t x = by_rank[r][t];
+      int32_t c = L.creator[x];
+      int32_t via = L.creator_ji[x];
+      for (int32_t k = 0; k < L.ji_count; ++k) {
+        size_t slot = static_cast<size_t>(x) * J + static_cast<size_t>(k);
+        if (L.joins[slot] >= 0) continue;
+        if (c >= 0) {
+          int32_t y = L.joins[static_cast<size_t>(c) * J + static_cast<size_t>(k)];
+          int32_t z = y >= 0 ? L.joins[static_cast<size_t>(y) * J + static_cast<size_t>(via)] : -1;
+          if (z >= 0) {
+            L.joins[slot] = z;
+            continue;
+          }
+        }
+        int32_t before = static_cast<int32_t>(L.visible.size());
+        join_with_ji(L, x, k);
+        for (int32_t y = before; y < static_cast<int32_t>(L.visible.size()); ++y)
+          by_rank[static_cast<size_t>(rank_of(L, y))].push_back(y);
+        if (static_cast<int32_t>(L.visible.size()) > limit) return false;
+      }
+    }
   }
   return true;
 }

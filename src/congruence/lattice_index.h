@@ -60,6 +60,9 @@ struct JoinLattice {
   int32_t gen_used = 0;
   // With at most kDirectBits join-irreducibles the bitset itself is the index.
   std::vector<int32_t> direct;
+  // Join table of the completed pool (pool_join_table), entry x + pool_joins_size*y.
+  std::vector<int32_t> pool_joins;
+  int32_t pool_joins_size = 0;
   std::vector<uint64_t> key;  // scratch bitset
 };
 

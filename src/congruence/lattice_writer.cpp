@@ -63,9 +63,10 @@ void put_line(Output& out, int32_t value) {
   }
 }
 
-void put_values(Output& out, const std::vector<int32_t>& values) {
+void put_values(Output& out, const int32_t* values, size_t count) {
   const DigitTable& d = digits();
-  for (int32_t v : values) {
+  for (size_t i = 0; i < count; ++i) {
+    int32_t v = values[i];
     if (out.buffer.size() - out.used < 16) flush(out);
     if (v >= 0 && v < kTableLimit) {
       std::memcpy(out.buffer.data() + out.used, d.text[v], 8);
@@ -102,9 +103,10 @@ FILE* open_temporary(const char* path, std::string& temporary) {
   return file;
 }
 
-}  // namespace
 
-StatusCode write_lattice(const char* path, const Algebra& lattice) {
+// Opens the output, lets `body` fill it, and commits it. -1 or -2 (reported).
+template <typename Body>
+StatusCode write_algebra_file(const char* path, Body body) {
   msg_step("Writing algebra to `%s'.", path);
   Output out;
   std::string temporary;
@@ -118,16 +120,10 @@ StatusCode write_lattice(const char* path, const Algebra& lattice) {
   }
   try {
     out.buffer.resize(kBufferSize);
+    body(out);
+    flush(out);
   } catch (const std::bad_alloc&) {
     out.failed = true;
-  }
-  if (!out.failed) {
-    put_line(out, lattice.size);
-    for (const Operation& op : lattice.operations) {
-      put_line(out, op.arity);
-      put_values(out, op.table);
-    }
-    flush(out);
   }
   bool closed = std::fclose(out.file) == 0;
   if (out.failed || !closed ||
@@ -137,4 +133,37 @@ StatusCode write_lattice(const char* path, const Algebra& lattice) {
     return STATUS_FAILURE;
   }
   return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+StatusCode write_lattice(const char* path, const Algebra& lattice) {
+  return write_algebra_file(path, [&](Output& out) {
+    put_line(out, lattice.size);
+    for (const Operation& op : lattice.operations) {
+      put_line(out, op.arity);
+      put_values(out, op.table.data(), op.table.size());
+    }
+  });
+}
+
+StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t m) {
+  return write_algebra_file(path, [&](Output& out) {
+    LatticeRows rows;
+    prepare_rows(rows, lattice, m);
+    std::vector<int32_t> row(static_cast<size_t>(m));
+    put_line(out, m);
+    for (int32_t operation = 0; operation < 2; ++operation) {
+      put_line(out, 2);
+      for (int32_t b = 0; b < m; ++b) {
+        if (operation == 0) {
+          join_row(rows, b, row.data());
+        } else if (!meet_row(rows, b, row.data())) {
+          out.failed = true;  // cannot happen for a whole congruence lattice
+          return;
+        }
+        put_values(out, row.data(), row.size());
+      }
+    }
+  });
 }
