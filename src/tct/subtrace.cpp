@@ -128,12 +128,13 @@ int32_t back_visitor(const QuietClosure& closure, int32_t index, void* user_data
 int32_t maps_back(QuietSubtrace& quiet, int32_t x, int32_t y, int32_t n) {
   QuietClosure& back = quiet.back;
   clear_quiet_closure(back);
-  const int32_t pair[2] = {x, y};
-  add_quiet_generator(back, pair);
   for (int32_t c = 0; c < n; ++c) {
     const int32_t constant[2] = {c, c};
     add_quiet_generator(back, constant);
   }
+  back.closed_prefix = n;
+  const int32_t pair[2] = {x, y};
+  add_quiet_generator(back, pair);
   int32_t rc = run_quiet_closure(back, back_visitor, &quiet);
   if (rc == STATUS_STOPPED_EARLY) return YES;
   if (rc == STATUS_SUCCESS) return NO;
@@ -157,12 +158,23 @@ int32_t images_visitor(const QuietClosure& closure, int32_t index, void* user_da
   return STATUS_SUCCESS;
 }
 
-void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const int32_t* alpha) {
+void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const int32_t* alpha,
+                            const Partition& beta) {
   const int32_t n = algebra.size;
   const int64_t limit = engine_capacity(n, 2);
   quiet.operations = algebra_operations(algebra);
   prepare_quiet_closure(quiet.images, n, 2, quiet.operations, limit);
   prepare_quiet_closure(quiet.back, n, 2, quiet.operations, limit);
+  if (is_compatible(algebra, beta.entries)) {
+    // Every image of a pair in the congruence beta stays in beta: a closure that
+    // holds all pairs of beta is complete.
+    std::vector<int64_t> block_size(static_cast<size_t>(n), 0);
+    for (int32_t x = 0; x < n; ++x) ++block_size[static_cast<size_t>(beta.entries[static_cast<size_t>(x)])];
+    int64_t pairs = 0;
+    for (int64_t size : block_size) pairs += size * size;
+    quiet.images.bound = pairs;
+    quiet.back.bound = pairs;
+  }
   quiet.good.dense = true;
   quiet.good.bits.assign((static_cast<size_t>(n) * static_cast<size_t>(n) + 63) / 64, 0);
   quiet.not_subtraces.assign(quiet.good.bits.size(), 0);
@@ -183,11 +195,12 @@ int32_t check_subtrace_quiet(QuietSubtrace& quiet, int32_t a, int32_t b, int32_t
   quiet.second = b;
   quiet.negation = NO;
   clear_quiet_closure(quiet.images);
-  add_quiet_generator(quiet.images, pair);
   for (int32_t c = 0; c < n; ++c) {
     const int32_t constant[2] = {c, c};
     add_quiet_generator(quiet.images, constant);
   }
+  quiet.images.closed_prefix = n;
+  add_quiet_generator(quiet.images, pair);
   int32_t rc = run_quiet_closure(quiet.images, images_visitor, &quiet);
   if (rc == STATUS_SUCCESS) {
     negation = quiet.negation;
@@ -285,7 +298,7 @@ StatusCode find_subtrace(const Algebra& algebra, const Partition& alpha, const P
   QuietSubtrace* quiet = nullptr;
   try {
     if (deeper_lines_hidden()) {
-      prepare_quiet_subtrace(quiet_state, algebra, alpha.entries.data());
+      prepare_quiet_subtrace(quiet_state, algebra, alpha.entries.data(), beta);
       quiet = &quiet_state;
     }
     for (int32_t a = 0; a < n; ++a) {
