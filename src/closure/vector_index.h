@@ -11,7 +11,7 @@
 //   of n-1), the whole vector is one 32- or 64-bit key; the run keeps one key per
 //   vector and both evaluates and compares on keys;
 // - general: the run keeps one 32-bit hash per vector and compares the int32 rows
-//   of the vector list itself.
+//   of the vector list itself (row_store.h).
 #pragma once
 
 #include <algorithm>
@@ -48,19 +48,6 @@ inline uint64_t mix64(uint64_t x) {
 // slot, its top 8 bits are the fingerprint.
 inline uint32_t hash_key(uint64_t key) {
   return static_cast<uint32_t>(((key ^ (key >> 31)) * 0x9E3779B97F4A7C15ull) >> 32);
-}
-
-// 32-bit hash of a vector of `length` int32 entries, two entries per round.
-inline uint32_t hash_row(const int32_t* v, int32_t length) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(length);
-  int32_t m = 0;
-  for (; m + 1 < length; m += 2) {
-    uint64_t word = static_cast<uint32_t>(v[m]) | (static_cast<uint64_t>(v[m + 1]) << 32);
-    h = (h ^ word) * 0x9FB21C651E98DF25ull;
-    h ^= h >> 29;
-  }
-  if (m < length) h = (h ^ static_cast<uint32_t>(v[m])) * 0x9FB21C651E98DF25ull;
-  return static_cast<uint32_t>(mix64(h));
 }
 
 struct VectorIndex {

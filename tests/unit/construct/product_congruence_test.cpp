@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "congruence/congruence.h"
 #include "construct/construct.h"
 #include "construct/fixtures.h"
 #include "run/capture.h"
@@ -31,13 +32,7 @@ std::vector<int32_t> pairwise_product(const VectorList& universe,
           related = false;
         }
       }
-      if (!related) continue;
-      int32_t x = p[static_cast<size_t>(e)], y = p[static_cast<size_t>(f)];
-      if (x == y) continue;
-      int32_t hi = std::max(x, y), lo = std::min(x, y);
-      for (int32_t i = hi; i < n; ++i) {
-        if (p[static_cast<size_t>(i)] == hi) p[static_cast<size_t>(i)] = lo;
-      }
+      if (related) join_blocks(e, f, n, p.data());
     }
   }
   return p;
