@@ -12,9 +12,7 @@
 // 0 when every check held, 1 otherwise, 77 when the case cannot run here.
 package morvane;
 
-import java.io.ByteArrayOutputStream;
 import java.io.IOException;
-import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -39,7 +37,7 @@ public final class HostTest {
 
   public static void main(String[] args) throws Exception {
     System.load(Paths.get(args[0]).toAbsolutePath().toString());
-    tesq = args[1];
+    tesq = Paths.get(args[1]).toAbsolutePath().toString();
     fixtures = Paths.get(args[2]).toAbsolutePath();
     work = Paths.get("").toAbsolutePath();
     emptyDirectory(work);
