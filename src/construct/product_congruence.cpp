@@ -39,7 +39,7 @@ void merge_related_pairs(const VectorList& universe, const Partition* thetas, in
 StatusCode hash_related_vectors(const VectorList& universe, const Partition* thetas,
                                 int32_t* result) {
   VectorList blocks;
-  VectorIndex index;
+  UniverseIndex index;
   try {
     blocks.count = universe.count;
     blocks.length = universe.length;
@@ -54,7 +54,7 @@ StatusCode hash_related_vectors(const VectorList& universe, const Partition* the
       b[i] = thetas[i].entries[static_cast<size_t>(u[i])];
     }
   }
-  return build_vector_index(blocks, index, result);
+  return build_universe_index(blocks, index, result);
 }
 
 }  // namespace

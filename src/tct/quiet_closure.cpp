@@ -7,11 +7,13 @@
 #include "tct/quiet_closure.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
 constexpr uint64_t kDenseLimit = uint64_t{1} << 28;  // keys held in a bitset up to this
 constexpr int32_t kStopCheckInterval = 4096;         // tuples between stop-flag reads
+constexpr int32_t kBoundReached = -31;               // the run holds `bound` tuples
 
 uint64_t mix(uint64_t key) {
   key ^= key >> 33;
@@ -143,6 +145,7 @@ void prepare_quiet_closure(QuietClosure& closure, int32_t base, int32_t k,
   }
   double universe = 1;
   for (int32_t m = 0; m < k; ++m) universe *= base;
+  closure.bound = universe < 9e18 ? static_cast<int64_t>(universe) : INT64_MAX;
   TupleSet& set = closure.members;
   set.dense = universe <= static_cast<double>(kDenseLimit);
   if (set.dense) {
@@ -169,6 +172,7 @@ void clear_quiet_closure(QuietClosure& closure) {
   }
   closure.tuples.clear();
   closure.count = 0;
+  closure.closed_prefix = 0;
 }
 
 bool add_quiet_generator(QuietClosure& closure, const int32_t* tuple) {
@@ -196,7 +200,9 @@ int32_t offer_candidate(RunState& run) {
   set_insert(closure.members, key);
   closure.tuples.insert(closure.tuples.end(), run.candidate.begin(), run.candidate.end());
   ++closure.count;
-  return run.visitor(closure, closure.count - 1, run.user_data);
+  int32_t verdict = run.visitor(closure, closure.count - 1, run.user_data);
+  if (verdict == STATUS_SUCCESS && closure.count >= closure.bound) return kBoundReached;
+  return verdict;
 }
 
 bool stop_check_due(RunState& run) {
@@ -243,19 +249,40 @@ int32_t try_tuples(RunState& run, const QuietOperation& op, int32_t low, int32_t
 int32_t run_quiet_closure(QuietClosure& closure, QuietVisitor visitor, void* user_data) {
   RunState run{closure, visitor, user_data, kStopCheckInterval,
                std::vector<int32_t>(static_cast<size_t>(closure.k))};
-  int32_t low = 0;
+  int32_t low = std::min(closure.closed_prefix, closure.count);
   int32_t high = closure.count;
   for (bool first_pass = true;; first_pass = false) {
     for (const QuietOperation& op : *closure.operations) {
       if (op.arity == 0 && !first_pass) continue;
       if (op.arity > 0 && high == 0) continue;
       int32_t rc = op.arity == 2 ? try_binary(run, op, low, high) : try_tuples(run, op, low, high);
+      if (rc == kBoundReached) return STATUS_SUCCESS;
       if (rc != STATUS_SUCCESS) return rc;
     }
     if (closure.count == high) return STATUS_SUCCESS;
     low = high;
     high = closure.count;
   }
+}
+
+bool is_compatible(const Algebra& algebra, const std::vector<int32_t>& partition) {
+  const int64_t n = algebra.size;
+  for (const Operation& op : algebra.operations) {
+    const int64_t entries = static_cast<int64_t>(op.table.size());
+    for (int64_t index = 0; index < entries; ++index) {
+      int64_t weight = 1;
+      for (int32_t w = 0; w < op.arity; ++w) {
+        const int32_t x = static_cast<int32_t>((index / weight) % n);
+        const int64_t moved = index + (partition[static_cast<size_t>(x)] - x) * weight;
+        if (partition[static_cast<size_t>(op.table[static_cast<size_t>(index)])] !=
+            partition[static_cast<size_t>(op.table[static_cast<size_t>(moved)])]) {
+          return false;
+        }
+        weight *= n;
+      }
+    }
+  }
+  return true;
 }
 
 std::vector<QuietOperation> algebra_operations(const Algebra& algebra) {

@@ -137,6 +137,22 @@ TEST(GenerateSubpowerCallback, FailureAnswerEndsTheRunSilently) {
   }
 }
 
+// A run nested in a callback that saw the stop request answers -21: the outer run
+// ends with -21 as well (not as a failure), without a message.
+TEST(GenerateSubpowerCallback, InterruptionInsideACallbackPassesUp) {
+  ChannelCapture capture(0, 9);
+  VectorList list = make_list(2, {{0, 1}});
+  ArgumentStructureList structures;
+  Probe probe;
+  probe.stop_at = 1;
+  probe.answer_at_stop = STATUS_INTERRUPTED;
+  EXPECT_EQ(STATUS_INTERRUPTED,
+            generate_subpower(negation_and_meet(), list, &structures, record_call, &probe));
+  EXPECT_EQ(2, list.count);
+  expect_records_match(list, structures);
+  EXPECT_EQ(std::string::npos, capture.log().find("!!"));
+}
+
 // A callback that runs the engine itself, on a list of its own, for every vector.
 int32_t nested_call(const ClosureContext& context, void* user_data) {
   int32_t& nested_total = *static_cast<int32_t*>(user_data);

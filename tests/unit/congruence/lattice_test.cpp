@@ -251,3 +251,51 @@ TEST(CongruenceLattice, StopRequestBeforeThePrincipalPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clock that raises the stop request once the meets' section has been opened.
+FILE* watched_log = nullptr;
+time_t stop_at_meets_clock() {
+  fflush(watched_log);
+  long size = ftell(watched_log);
+  std::string text(static_cast<size_t>(size), '\0');
+  rewind(watched_log);
+  size_t got = fread(text.data(), 1, text.size(), watched_log);
+  fseek(watched_log, 0, SEEK_END);
+  if (text.substr(0, got).find("[ Computing all meets.") != std::string::npos) stop_flag = STOP_REQUESTED;
+  return 0;
+}
+
+TEST(CongruenceLattice, StopDuringTheMeetsOnlyDropsTheLattice) {
+  cong_test::LogCapture capture(1, 0);
+  watched_log = log_file;
+  time_t (*saved_clock)() = progress_clock;
+  progress_clock = stop_at_meets_clock;
+  ConList list;
+  Algebra lattice;
+  StatusCode rc = close_under_joins(cong_test::chain_lattice(4), &lattice, list);
+  progress_clock = saved_clock;
+  EXPECT_EQ(STATUS_SUCCESS, rc);
+  EXPECT_EQ(STOP_REQUESTED, stop_flag.load());  // the next computation will see it
+  stop_flag = STOP_RUN;
+  EXPECT_EQ(8, list.count);
+  EXPECT_TRUE(lattice.operations.empty());
+  EXPECT_EQ(0, message_depth);  // the unfinished section does not shift later lines
+  std::string log = capture.text();
+  EXPECT_NE(std::string::npos, log.find("\n [ Computing all meets."));
+  EXPECT_EQ(std::string::npos, log.find("End of computing all meets."));
+}
+
+TEST(CongruenceLattice, StopDuringTheJoinsInterrupts) {
+  cong_test::LogCapture capture(0, 1);
+  ConList list;
+  ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(cong_test::chain_lattice(4), list));
+  stop_flag = STOP_REQUESTED;
+  Algebra lattice;
+  EXPECT_EQ(STATUS_INTERRUPTED, close_under_joins(cong_test::chain_lattice(4), &lattice, list));
+  stop_flag = STOP_RUN;
+  EXPECT_TRUE(lattice.operations.empty());
+}
+
+}  // namespace
