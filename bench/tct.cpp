@@ -67,7 +67,8 @@ Algebra permutation_group(int32_t k, bool even_only) {
   do {
     int32_t inversions = 0;
     for (int32_t i = 0; i < k; ++i)
-      for (int32_t j = i + 1; j < k; ++j) inversions += p[static_cast<size_t>(i)] > p[static_cast<size_t>(j)];
+      for (int32_t j = i + 1; j < k; ++j)
+        inversions += p[static_cast<size_t>(i)] > p[static_cast<size_t>(j)];
     if (!even_only || inversions % 2 == 0) elements.push_back(p);
   } while (std::next_permutation(p.begin(), p.end()));
   const int32_t n = static_cast<int32_t>(elements.size());
@@ -76,11 +77,14 @@ Algebra permutation_group(int32_t k, bool even_only) {
     for (int32_t y = 0; y < n; ++y) {
       std::vector<int32_t> r(static_cast<size_t>(k));
       for (int32_t i = 0; i < k; ++i)
-        r[static_cast<size_t>(i)] = elements[static_cast<size_t>(x)][static_cast<size_t>(elements[static_cast<size_t>(y)][static_cast<size_t>(i)])];
+        r[static_cast<size_t>(i)] =
+            elements[static_cast<size_t>(x)]
+                    [static_cast<size_t>(elements[static_cast<size_t>(y)][static_cast<size_t>(i)])];
       table[static_cast<size_t>(x + n * y)] =
           static_cast<int32_t>(std::find(elements.begin(), elements.end(), r) - elements.begin());
     }
-  return group(n, [&](int32_t x, int32_t y) { return table[static_cast<size_t>(x + n * y)]; }, 0);
+  return group(
+      n, [&](int32_t x, int32_t y) { return table[static_cast<size_t>(x + n * y)]; }, 0);
 }
 
 Algebra chain_product(const std::vector<int32_t>& lengths) {
@@ -108,15 +112,19 @@ Algebra chain_product(const std::vector<int32_t>& lengths) {
 
 // The dihedral group of order 20: element i + 10j is r^i s^j.
 Algebra dihedral20() {
-  return group(20, [](int32_t x, int32_t y) {
-    const int32_t i1 = x % 10, j1 = x / 10, i2 = y % 10, j2 = y / 10;
-    const int32_t i = ((i1 + (j1 == 0 ? i2 : 10 - i2)) % 10 + 10) % 10;
-    return i + 10 * (j1 ^ j2);
-  }, 0);
+  return group(
+      20,
+      [](int32_t x, int32_t y) {
+        const int32_t i1 = x % 10, j1 = x / 10, i2 = y % 10, j2 = y / 10;
+        const int32_t i = ((i1 + (j1 == 0 ? i2 : 10 - i2)) % 10 + 10) % 10;
+        return i + 10 * (j1 ^ j2);
+      },
+      0);
 }
 
-const int32_t kGroupoid7[49] = {1, 2, 0, 5, 3, 3, 1, 1, 2, 0, 5, 3, 3, 1, 1, 2, 0, 5, 3, 3, 1, 0, 0, 0, 3, 4, 2, 6, 0,
-                                0, 0, 3, 4, 2, 6, 0, 0, 0, 3, 4, 2, 6, 0, 0, 0, 3, 4, 2, 6};
+const int32_t kGroupoid7[49] = {1, 2, 0, 5, 3, 3, 1, 1, 2, 0, 5, 3, 3, 1, 1, 2, 0,
+                                5, 3, 3, 1, 0, 0, 0, 3, 4, 2, 6, 0, 0, 0, 3, 4, 2,
+                                6, 0, 0, 0, 3, 4, 2, 6, 0, 0, 0, 3, 4, 2, 6};
 
 const char kLatticeBlocks[] =
     "\\begin_command\n\\compute_congruence_lattice\n\\algebra_file{a.alg}\n\\output_file{lat.alg}\n"
@@ -203,7 +211,8 @@ int main() {
   lattice_and_labels(root, "chains 6x6x4", chain_product({6, 6, 4}));
   lattice_and_labels(root, "S4", permutation_group(4, false));
   lattice_and_labels(root, "A5", permutation_group(5, true));
-  Algebra z11 = group(11, [](int32_t x, int32_t y) { return (x + y) % 11; }, 0);
+  Algebra z11 = group(
+      11, [](int32_t x, int32_t y) { return (x + y) % 11; }, 0);
   lattice_and_labels(root, "Z11", z11);
 
   const std::string type_dir = fresh_dir(root, "D10");
@@ -232,9 +241,10 @@ int main() {
   op.table.assign(kGroupoid7, kGroupoid7 + 49);
   groupoid.operations.push_back(op);
   if (write_algebra((unary_dir + "/g.alg").c_str(), groupoid) == STATUS_SUCCESS) {
-    write_text(unary_dir + "/u.par",
-               "\\begin_command\n\\unary_polynomials\n\\algebra_file{g.alg}\n\\output_file{all.p1}\n"
-               "\\output_file{idempotent.p1}\n\\end_command\n");
+    write_text(
+        unary_dir + "/u.par",
+        "\\begin_command\n\\unary_polynomials\n\\algebra_file{g.alg}\n\\output_file{all.p1}\n"
+        "\\output_file{idempotent.p1}\n\\end_command\n");
     run_measured("7-element groupoid: \\unary_polynomials", unary_dir, "u", 1, "unary polynomial");
   }
   if (std::getenv("TESQ_BENCH_KEEP") == nullptr) {

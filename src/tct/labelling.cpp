@@ -23,10 +23,10 @@ namespace {
 struct LatticeOrder {
   int32_t m = 0;
   size_t words = 0;
-  std::vector<uint64_t> above;          // row i: the k with Ci < Ck
-  std::vector<int32_t> matrix;          // order_partitions codes (lists with repeats only)
-  const ConList* list = nullptr;        // the congruences ordered
-  bool coded = false;                   // true: use `matrix`
+  std::vector<uint64_t> above;    // row i: the k with Ci < Ck
+  std::vector<int32_t> matrix;    // order_partitions codes (lists with repeats only)
+  const ConList* list = nullptr;  // the congruences ordered
+  bool coded = false;             // true: use `matrix`
 };
 
 const uint64_t* above_row(const LatticeOrder& order, int32_t i) {
@@ -73,7 +73,8 @@ void build_up_sets(const ConList& list, LatticeOrder& order) {
   std::vector<int32_t> columns(static_cast<size_t>(n) * ms);
   for (int32_t j = 0; j < m; ++j) {
     const int32_t* q = vector_at(list, j);
-    for (int32_t x = 0; x < n; ++x) columns[static_cast<size_t>(x) * ms + static_cast<size_t>(j)] = q[x];
+    for (int32_t x = 0; x < n; ++x)
+      columns[static_cast<size_t>(x) * ms + static_cast<size_t>(j)] = q[x];
   }
   std::vector<uint64_t> holders(pairs.size() * order.words, 0);
   for (size_t e = 0; e < pairs.size(); ++e) {
@@ -83,7 +84,8 @@ void build_up_sets(const ConList& list, LatticeOrder& order) {
     for (size_t w = 0; w < order.words; ++w) {
       const size_t end = std::min(ms, 64 * w + 64);
       uint64_t bits = 0;
-      for (size_t j = 64 * w; j < end; ++j) bits |= static_cast<uint64_t>(cx[j] == cy[j]) << (j - 64 * w);
+      for (size_t j = 64 * w; j < end; ++j)
+        bits |= static_cast<uint64_t>(cx[j] == cy[j]) << (j - 64 * w);
       row[w] = bits;
     }
   }
@@ -99,7 +101,8 @@ void build_up_sets(const ConList& list, LatticeOrder& order) {
     for (int32_t x = 0; x < n && !live.empty(); ++x) {
       if (p[x] == x) continue;
       const uint64_t* h =
-          holders.data() + static_cast<size_t>(pair_number[static_cast<int64_t>(p[x]) * n + x]) * order.words;
+          holders.data() +
+          static_cast<size_t>(pair_number[static_cast<int64_t>(p[x]) * n + x]) * order.words;
       size_t kept = 0;
       for (size_t w : live) {
         row[w] &= h[w];
@@ -117,7 +120,9 @@ void build_order_codes(const ConList& list, std::vector<int32_t>& codes) {
   const int32_t m = list.count;
   const size_t ms = static_cast<size_t>(m);
   codes.assign(ms * ms, ORDER_INCOMPARABLE);
-  auto at = [&](int32_t a, int32_t b) -> int32_t& { return codes[static_cast<size_t>(a) + ms * b]; };
+  auto at = [&](int32_t a, int32_t b) -> int32_t& {
+    return codes[static_cast<size_t>(a) + ms * b];
+  };
   auto leq = [&](int32_t a, int32_t b) {
     const int32_t* p = vector_at(list, a);
     const int32_t* q = vector_at(list, b);
@@ -134,7 +139,9 @@ void build_order_codes(const ConList& list, std::vector<int32_t>& codes) {
       at(b, a) = ORDER_COVERS;
     }
   }
-  auto below = [&](int32_t a, int32_t b) { return at(a, b) == ORDER_COVERED || at(a, b) == ORDER_BELOW; };
+  auto below = [&](int32_t a, int32_t b) {
+    return at(a, b) == ORDER_COVERED || at(a, b) == ORDER_BELOW;
+  };
   for (int32_t a = 0; a < m; ++a) {
     for (int32_t b = 0; b < m; ++b) {
       if (!below(a, b)) continue;
@@ -206,8 +213,8 @@ void collect_covers(const LatticeOrder& order, std::vector<int32_t>& covers) {
 // meet_irreducible_cover on the bitset order: `cover_count[i]` and `first_cover[i]`
 // give the number of upper covers of Ci and the first of them.
 StatusCode move_up(const LatticeOrder& order, const std::vector<int32_t>& cover_count,
-                   const std::vector<int32_t>& first_cover, int32_t c, int32_t d,
-                   int32_t& lower, int32_t& upper) {
+                   const std::vector<int32_t>& first_cover, int32_t c, int32_t d, int32_t& lower,
+                   int32_t& upper) {
   lower = c;
   const uint64_t* up_d = above_row(order, d);
   const size_t d_word = static_cast<size_t>(d) >> 6;
@@ -272,9 +279,9 @@ namespace {
 // The order of `list`, its covers as (i, j) pairs by i, then j, and for every
 // congruence its number of upper covers and the first one. -1, or -2 after
 // reporting.
-StatusCode order_and_covers(const ConList& list, LatticeOrder& order,
-                            std::vector<int32_t>& covers, std::vector<int32_t>& cover_count,
-                            std::vector<int32_t>& first_cover, bool force_codes = false) {
+StatusCode order_and_covers(const ConList& list, LatticeOrder& order, std::vector<int32_t>& covers,
+                            std::vector<int32_t>& cover_count, std::vector<int32_t>& first_cover,
+                            bool force_codes = false) {
   try {
     order.m = list.count;
     order.list = &list;
@@ -334,8 +341,8 @@ Partition congruence_at(const ConList& list, int32_t k) {
 // Types row r of the label list (and the row it moves up to). -1, -2 or -21.
 StatusCode label_cover(const Algebra& algebra, const ConList& congruences,
                        const LatticeOrder& order, const std::vector<int32_t>& cover_count,
-                       const std::vector<int32_t>& first_cover, TypeLabelList& labels,
-                       int32_t r, int32_t counters[5]) {
+                       const std::vector<int32_t>& first_cover, TypeLabelList& labels, int32_t r,
+                       int32_t counters[5]) {
   const int32_t c = vector_at(labels, r)[0];
   const int32_t d = vector_at(labels, r)[1];
   int32_t lower = 0;
@@ -383,10 +390,10 @@ StatusCode moved_covers(const ConList& list, bool by_codes, std::vector<int32_t>
   for (size_t e = 0; e < covers.size(); e += 2) {
     int32_t lower = -1;
     int32_t upper = -1;
-    rc = order.coded ? meet_irreducible_cover(order.m, order.matrix.data(), covers[e],
-                                              covers[e + 1], lower, upper)
-                     : move_up(order, cover_count, first_cover, covers[e], covers[e + 1],
-                               lower, upper);
+    rc = order.coded
+             ? meet_irreducible_cover(order.m, order.matrix.data(), covers[e], covers[e + 1], lower,
+                                      upper)
+             : move_up(order, cover_count, first_cover, covers[e], covers[e + 1], lower, upper);
     if (rc != STATUS_SUCCESS) lower = upper = -1;
     result.insert(result.end(), {covers[e], covers[e + 1], lower, upper});
   }
@@ -417,7 +424,12 @@ StatusCode label_congruence_lattice(const Algebra& algebra, const ConList& congr
     }
   }
   for (int32_t r = 0; r < labels.count; ++r) {
-    rc = label_cover(algebra, congruences, order, cover_count, first_cover, labels, r, counters);
+    try {
+      rc = label_cover(algebra, congruences, order, cover_count, first_cover, labels, r, counters);
+    } catch (const std::bad_alloc&) {
+      msg_error("Not enough memory to store type.");
+      rc = STATUS_FAILURE;
+    }
     if (rc == STATUS_SUCCESS && stop_requested()) rc = STATUS_INTERRUPTED;
     if (rc != STATUS_SUCCESS) {
       discard_labels(labels);

@@ -96,8 +96,8 @@ int32_t type_callback(const ClosureContext& context, void* user_data) {
 }
 
 // subtrace_type with the logged closure in A^4.
-int32_t subtrace_type_logged(const Algebra& algebra, const Partition& alpha,
-                             const Partition& beta, int32_t a, int32_t b, int32_t negation) {
+int32_t subtrace_type_logged(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                             int32_t a, int32_t b, int32_t negation) {
   VectorList list;
   list.length = 4;
   if (add_constant_vectors(list, algebra.size) != STATUS_SUCCESS) return STATUS_FAILURE;
@@ -175,7 +175,8 @@ bool quotient_of(const Algebra& algebra, const Partition& alpha, std::vector<int
         rest /= n;
         weight *= q;
       }
-      if (operations[o].table[static_cast<size_t>(image)] != block[static_cast<size_t>(op.table[index])]) {
+      if (operations[o].table[static_cast<size_t>(image)] !=
+          block[static_cast<size_t>(op.table[index])]) {
         return false;
       }
     }
@@ -198,15 +199,16 @@ int64_t table_bound(const Algebra& algebra, const Partition& alpha, const Partit
   if (!is_compatible(algebra, beta.entries)) return 0;
   std::vector<int64_t> classes(static_cast<size_t>(n), 0);
   for (int32_t x = 0; x < n; ++x) {
-    if (alpha.entries[static_cast<size_t>(x)] == x) ++classes[static_cast<size_t>(beta.entries[static_cast<size_t>(x)])];
+    if (alpha.entries[static_cast<size_t>(x)] == x)
+      ++classes[static_cast<size_t>(beta.entries[static_cast<size_t>(x)])];
   }
   int64_t bound = 0;
   for (int64_t c : classes) bound += c * c * c * c;
   return bound;
 }
 
-int32_t subtrace_type_quiet(const Algebra& algebra, const Partition& alpha,
-                            const Partition& beta, int32_t a, int32_t b, int32_t negation) {
+int32_t subtrace_type_quiet(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                            int32_t a, int32_t b, int32_t negation) {
   std::vector<int32_t> block;
   std::vector<int32_t> representative;
   std::vector<QuietOperation> operations;
@@ -271,11 +273,21 @@ StatusCode report_quotient_type(const Algebra& algebra, const Partition& alpha,
   int32_t type = compute_quotient_type(algebra, alpha, beta);
   if (type == STATUS_FAILURE || type == STATUS_INTERRUPTED) return type;
   switch (type) {
-    case 1: msg_result("RESULT: <alpha,beta> is of unary type (1)."); break;
-    case 2: msg_result("RESULT: <alpha,beta> is of affine type (2)."); break;
-    case 3: msg_result("RESULT: <alpha,beta> is of Boolean type (3)."); break;
-    case 4: msg_result("RESULT: <alpha,beta> is of lattice type (4)."); break;
-    case 5: msg_result("RESULT: <alpha,beta> is of semilattice type (5)."); break;
+    case 1:
+      msg_result("RESULT: <alpha,beta> is of unary type (1).");
+      break;
+    case 2:
+      msg_result("RESULT: <alpha,beta> is of affine type (2).");
+      break;
+    case 3:
+      msg_result("RESULT: <alpha,beta> is of Boolean type (3).");
+      break;
+    case 4:
+      msg_result("RESULT: <alpha,beta> is of lattice type (4).");
+      break;
+    case 5:
+      msg_result("RESULT: <alpha,beta> is of semilattice type (5).");
+      break;
     default:
       msg_error("The type of <alpha,beta> invalid.");
       return STATUS_FAILURE;

@@ -76,8 +76,8 @@ int32_t subtrace_callback(const ClosureContext& context, void* user_data) {
 }
 
 // check_subtrace with the logged engine runs.
-int32_t check_subtrace_logged(const Algebra& algebra, const int32_t* alpha, int32_t a,
-                              int32_t b, int32_t& negation) {
+int32_t check_subtrace_logged(const Algebra& algebra, const int32_t* alpha, int32_t a, int32_t b,
+                              int32_t& negation) {
   VectorList list;
   if (pair_generators(a, b, algebra.size, list) != STATUS_SUCCESS) {
     release_vectors(list);
@@ -106,9 +106,9 @@ int32_t check_subtrace_logged(const Algebra& algebra, const int32_t* alpha, int3
 // Working state of the quiet search, kept across the candidate pairs.
 struct QuietSubtrace {
   std::vector<QuietOperation> operations;
-  QuietClosure images;   // the images of the candidate
-  QuietClosure back;     // the images of one image
-  TupleSet good;         // images known to map back onto the candidate
+  QuietClosure images;  // the images of the candidate
+  QuietClosure back;    // the images of one image
+  TupleSet good;        // images known to map back onto the candidate
   std::vector<uint64_t> good_keys;
   std::vector<uint64_t> not_subtraces;  // bitset of pairs known not to be subtraces
   const int32_t* alpha = nullptr;
@@ -169,7 +169,8 @@ void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const 
     // Every image of a pair in the congruence beta stays in beta: a closure that
     // holds all pairs of beta is complete.
     std::vector<int64_t> block_size(static_cast<size_t>(n), 0);
-    for (int32_t x = 0; x < n; ++x) ++block_size[static_cast<size_t>(beta.entries[static_cast<size_t>(x)])];
+    for (int32_t x = 0; x < n; ++x)
+      ++block_size[static_cast<size_t>(beta.entries[static_cast<size_t>(x)])];
     int64_t pairs = 0;
     for (int64_t size : block_size) pairs += size * size;
     quiet.images.bound = pairs;
@@ -208,7 +209,8 @@ int32_t check_subtrace_quiet(QuietSubtrace& quiet, int32_t a, int32_t b, int32_t
   }
   if (rc == STATUS_STOPPED_EARLY) {
     // The candidate and every image that maps back onto it are no subtraces.
-    for (uint64_t good : quiet.good_keys) quiet.not_subtraces[good >> 6] |= uint64_t{1} << (good & 63);
+    for (uint64_t good : quiet.good_keys)
+      quiet.not_subtraces[good >> 6] |= uint64_t{1} << (good & 63);
     return NO;
   }
   return rc;
@@ -235,18 +237,14 @@ int32_t check_candidate(const Algebra& algebra, const Partition& alpha, const Pa
 void write_term_line(const ClosureContext& context) {
   if (result_class_flags() == 0) return;
   std::string text;
-  if (write_term(*context.vectors, *context.structures, context.element, text) ==
-      STATUS_SUCCESS) {
+  if (write_term(*context.vectors, *context.structures, context.element, text) == STATUS_SUCCESS) {
     msg_output_more("%s", text.c_str());
   }
 }
 
-bool deeper_lines_hidden() {
-  return log_class_flags() == 0 && result_class_flags() == 0;
-}
+bool deeper_lines_hidden() { return log_class_flags() == 0 && result_class_flags() == 0; }
 
-int32_t is_polynomial_image(const Algebra& algebra, int32_t a, int32_t b, int32_t c,
-                            int32_t d) {
+int32_t is_polynomial_image(const Algebra& algebra, int32_t a, int32_t b, int32_t c, int32_t d) {
   if (a == b || (a == c && b == d)) return YES;
   VectorList list;
   StatusCode rc = STATUS_FAILURE;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -37,6 +38,11 @@ bool read_cons(const std::string& path, int32_t n, ConList& list) {
 // Algebras whose labelling takes longer than a few seconds here.
 const std::set<std::string> kSlow = {};
 
+// Type sets that facts.tsv does not record (its entry is "timeout"), worked out
+// by hand: Con(S5) is 0 < A5 < S5; A5 is a non-abelian simple minimal normal
+// subgroup (type 3) and S5/A5 is Z_2 (type 2).
+const std::map<std::string, std::string> kWorkedOut = {{"S5", "{2,3}"}};
+
 }  // namespace
 
 TEST(SharedAlgebras, TypeSetsMatchTheRecordedFacts) {
@@ -59,6 +65,7 @@ TEST(SharedAlgebras, TypeSetsMatchTheRecordedFacts) {
     std::getline(fields, principals, '\t');
     std::getline(fields, meetirr, '\t');
     std::getline(fields, typeset, '\t');
+    if (typeset == "timeout" && kWorkedOut.count(name) != 0) typeset = kWorkedOut.at(name);
     if (typeset == "timeout" || kSlow.count(name) != 0) continue;
     SCOPED_TRACE(name);
     message_depth = 5;
@@ -71,10 +78,12 @@ TEST(SharedAlgebras, TypeSetsMatchTheRecordedFacts) {
     TypeLabelList labels;
     test_capture::ChannelCapture capture(1, 0);
     ASSERT_EQ(STATUS_SUCCESS, label_congruence_lattice(algebra, congruences, labels));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::string results = test_capture::joined(test_capture::host_results);
     EXPECT_NE(results.find("The type set is " + typeset + "."), std::string::npos) << results;
-    if (timing) printf("%s\t%d\t%d\t%.3f\n", name.c_str(), algebra.size, congruences.count, seconds);
+    if (timing)
+      printf("%s\t%d\t%d\t%.3f\n", name.c_str(), algebra.size, congruences.count, seconds);
     ++checked;
   }
   EXPECT_GT(checked, 400);

@@ -57,7 +57,8 @@ TEST(StopRequest, EndsTheSubtraceSearchAfterARejectedPair) {
     beta.size = 3;
     beta.entries = {0, 1, 1};
     int32_t first = -1, second = -1, negation = NO;
-    EXPECT_EQ(STATUS_INTERRUPTED, find_subtrace(a, zero_partition(3), beta, first, second, negation));
+    EXPECT_EQ(STATUS_INTERRUPTED,
+              find_subtrace(a, zero_partition(3), beta, first, second, negation));
     EXPECT_EQ(STATUS_INTERRUPTED, report_quotient_type(a, zero_partition(3), beta));
   }
 }
