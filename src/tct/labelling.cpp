@@ -424,7 +424,12 @@ StatusCode label_congruence_lattice(const Algebra& algebra, const ConList& congr
     }
   }
   for (int32_t r = 0; r < labels.count; ++r) {
-    rc = label_cover(algebra, congruences, order, cover_count, first_cover, labels, r, counters);
+    try {
+      rc = label_cover(algebra, congruences, order, cover_count, first_cover, labels, r, counters);
+    } catch (const std::bad_alloc&) {
+      msg_error("Not enough memory to store type.");
+      rc = STATUS_FAILURE;
+    }
     if (rc == STATUS_SUCCESS && stop_requested()) rc = STATUS_INTERRUPTED;
     if (rc != STATUS_SUCCESS) {
       discard_labels(labels);
