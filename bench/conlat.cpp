@@ -52,7 +52,8 @@ Algebra chain_product(const std::vector<int32_t>& lengths) {
       for (int32_t x = 0; x < n; ++x) {
         std::vector<int32_t> d = digits[static_cast<size_t>(x)];
         const std::vector<int32_t>& e = digits[static_cast<size_t>(y)];
-        for (size_t i = 0; i < d.size(); ++i) d[i] = join ? std::max(d[i], e[i]) : std::min(d[i], e[i]);
+        for (size_t i = 0; i < d.size(); ++i)
+          d[i] = join ? std::max(d[i], e[i]) : std::min(d[i], e[i]);
         op.table[static_cast<size_t>(x) + static_cast<size_t>(n) * y] = compose(d);
       }
     a.operations.push_back(op);
@@ -133,7 +134,8 @@ int main(int argc, char** argv) {
       }
     } else {
       message_depth = 9;  // the writer's step line reaches no channel
-      if (write_algebra((name + ".alg").c_str(), chain_product(w.chains)) != STATUS_SUCCESS) return 1;
+      if (write_algebra((name + ".alg").c_str(), chain_product(w.chains)) != STATUS_SUCCESS)
+        return 1;
     }
     int32_t n = 0;
     {

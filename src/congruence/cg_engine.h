@@ -31,11 +31,11 @@ struct CgEngine {
   int32_t n = 0;
   std::vector<CgTranslation> translations;
   std::vector<std::vector<int32_t>> owned_rows;  // transposed copies behind some translations
-  std::vector<int32_t> label;        // label[x]: the block of x (a member of it)
-  std::vector<int32_t> next_member;  // members of a block as a cyclic list
-  std::vector<int32_t> block_size;   // valid for labels
-  std::vector<int32_t> queue;        // pairs still to push through the translations
-  std::vector<int32_t> first_seen;   // scratch of the least-element pass
+  std::vector<int32_t> label;                    // label[x]: the block of x (a member of it)
+  std::vector<int32_t> next_member;              // members of a block as a cyclic list
+  std::vector<int32_t> block_size;               // valid for labels
+  std::vector<int32_t> queue;                    // pairs still to push through the translations
+  std::vector<int32_t> first_seen;               // scratch of the least-element pass
   int32_t blocks = 0;
 };
 
@@ -56,8 +56,7 @@ bool cg_fast_path_allowed(const Algebra& algebra, int32_t pair_count);
 // generate_congruence with prepared tables (`engine` may be null: prepared on the
 // spot when the union-find path is taken). Same lines and results.
 [[nodiscard]] StatusCode generate_congruence_using(const Algebra& algebra, CgEngine* engine,
-                                                   VectorList& pairs,
-                                                   std::vector<int32_t>& result);
+                                                   VectorList& pairs, std::vector<int32_t>& result);
 // principal_congruence with prepared tables; `engine` may be null.
 [[nodiscard]] StatusCode principal_congruence_using(const Algebra& algebra, CgEngine* engine,
                                                     int32_t a, int32_t b,

@@ -62,8 +62,7 @@ void join_blocks(int32_t a, int32_t b, int32_t n, int32_t* p);
 // on the list, a stop request during the meets) is left without operations and
 // the result is still -1. -1; -21 interrupted; -2 failure (reported; the list is
 // then released).
-[[nodiscard]] StatusCode close_under_joins(const Algebra& algebra, Algebra* lattice,
-                                           ConList& list);
+[[nodiscard]] StatusCode close_under_joins(const Algebra& algebra, Algebra* lattice, ConList& list);
 
 // Fills `meet_table` (m*m entries, m = list.count, already sized by the caller)
 // with the numbers of the meets of the congruences of `list`, entry a + m*b for

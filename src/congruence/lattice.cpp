@@ -130,7 +130,6 @@ StatusCode fast_meets(std::vector<int32_t>& table, const ConList& list, JoinLatt
     int32_t z = meet_elements(lattice, pool_of[a], pool_of[b]);
     return z < 0 ? -1 : lattice.visible[z];
   };
-  (void)mm;
   auto not_closed = [] {
     msg_error("This set of partitions is not closed under meet.");
     return STATUS_FAILURE;
@@ -197,9 +196,8 @@ void build_lattice(JoinRun& run, Algebra& lattice, bool whole_lattice) {
     return;
   }
   int32_t depth = message_depth;
-  StatusCode rc = whole_lattice
-                      ? fast_meets(lattice.operations[1].table, *run.list, run.lattice)
-                      : compute_meets(lattice.operations[1].table, *run.list);
+  StatusCode rc = whole_lattice ? fast_meets(lattice.operations[1].table, *run.list, run.lattice)
+                                : compute_meets(lattice.operations[1].table, *run.list);
   if (rc != STATUS_SUCCESS) {
     // The meets' section stays unfinished; later lines keep their own depth.
     message_depth = depth;
@@ -308,13 +306,15 @@ StatusCode close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConL
   if (lattice != nullptr && compact != nullptr && keep != nullptr && whole_lattice &&
       result_class_flags_at(message_depth + 1) == 0) {
     // Every meet is on the list; the tables are produced row by row when written.
+    // A stop request here drops the lattice, and its section stays unfinished.
     msg_begin("Computing all meets.");
+    start_progress();
     if (stop_requested()) {
       --message_depth;
-      return STATUS_SUCCESS;
+    } else {
+      msg_end("End of computing all meets.");
+      *compact = true;
     }
-    msg_end("End of computing all meets.");
-    *compact = true;
   } else if (lattice != nullptr) {
     build_lattice(run, *lattice, whole_lattice);
   }

@@ -34,8 +34,8 @@ StatusCode read_output_names(FILE* parameter_file, OutputNames& names) {
   return STATUS_SUCCESS;
 }
 
-StatusCode compute_and_write(const Algebra& algebra, const OutputNames& names,
-                             Algebra& lattice, ConList& all, ConList& meet_irreducible) {
+StatusCode compute_and_write(const Algebra& algebra, const OutputNames& names, Algebra& lattice,
+                             ConList& all, ConList& meet_irreducible) {
   StatusCode rc = all_principal_congruences(algebra, all);
   if (rc != STATUS_SUCCESS) return rc;
   rc = write_conlist(names.principal, all);
@@ -75,7 +75,8 @@ StatusCode command_compute_congruence_lattice(FILE* parameter_file) {
     help_compute_congruence_lattice();
   } else {
     rc = read_output_names(parameter_file, names);
-    if (rc == STATUS_SUCCESS) rc = compute_and_write(algebra, names, lattice, all, meet_irreducible);
+    if (rc == STATUS_SUCCESS)
+      rc = compute_and_write(algebra, names, lattice, all, meet_irreducible);
   }
   release_operations(algebra);
   release_operations(lattice);

@@ -43,7 +43,10 @@ bool unite(int32_t* parent, int32_t a, int32_t b) {
   int32_t x = find_root(parent, a);
   int32_t y = find_root(parent, b);
   if (x == y) return false;
-  if (x < y) parent[y] = x; else parent[x] = y;
+  if (x < y)
+    parent[y] = x;
+  else
+    parent[x] = y;
   return true;
 }
 
@@ -111,6 +114,8 @@ void place_gen(JoinLattice& L, int32_t x) {
   L.gen_slot_word[pos] = g[0];
 }
 
+// Pool elements enter the bitset index in the order of their numbers, so a
+// rebuild re-inserts elements 0 .. gen_used-1.
 void insert_gen(JoinLattice& L, int32_t x) {
   if (!L.direct.empty()) {
     L.direct[static_cast<size_t>(gen_of(L, x)[0])] = x;
@@ -254,103 +259,129 @@ void index_insert(VectorIndex& index, const int32_t* data, int32_t number) {
   ++index.used;
 }
 
+namespace {
+
+// The distinct members of `list` become pool elements 0, 1, ...; a repeated
+// member maps to its first copy.
+void add_list_members(const ConList& list, JoinLattice& L) {
+  int32_t n = list.length;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const int32_t* v = vector_at(list, i);
+    int32_t f = index_find(L.pool_index, L.pool.data(), v);
+    if (f < 0) {
+      f = static_cast<int32_t>(L.visible.size());
+      L.pool.insert(L.pool.end(), v, v + n);
+      index_insert(L.pool_index, L.pool.data(), f);
+      L.visible.push_back(i);
+    }
+    L.visible_pool.push_back(f);
+  }
+}
+
+// Records the join-irreducibles `ji` with their pairs, and the bitsets, rows and
+// bitset index of the first `count` pool elements.
+void index_members(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count) {
+  int32_t n = L.n;
+  L.ji_count = static_cast<int32_t>(ji.size());
+  L.words = std::max<int32_t>(1, (L.ji_count + 63) / 64);
+  L.ji_element = ji;
+  L.ji_pair_start.push_back(0);
+  for (int32_t x : ji) {
+    const int32_t* p = element(L, x);
+    for (int32_t i = 0; i < n; ++i)
+      if (p[i] != i) {
+        L.ji_pairs.push_back(i);
+        L.ji_pairs.push_back(p[i]);
+      }
+    L.ji_pair_start.push_back(static_cast<int32_t>(L.ji_pairs.size()));
+  }
+  size_t g = static_cast<size_t>(count);
+  L.gen.assign(g * static_cast<size_t>(L.words), 0);
+  L.joins.assign(g * static_cast<size_t>(L.ji_count), -1);
+  L.basis_start.assign(g, 0);
+  L.basis_size.assign(g, 0);
+  L.creator.assign(g, -1);
+  L.creator_ji.assign(g, -1);
+  for (int32_t x = 0; x < count; ++x) {
+    const int32_t* p = element(L, x);
+    int32_t* row = L.joins.data() + static_cast<size_t>(x) * static_cast<size_t>(L.ji_count);
+    for (int32_t k = 0; k < L.ji_count; ++k)
+      if (ji_below(L, k, p)) {
+        set_bit(gen_of(L, x), k);
+        row[k] = x;
+      }
+  }
+  L.key.assign(static_cast<size_t>(L.words), 0);
+  if (L.ji_count <= kDirectBits) {
+    L.direct.assign(size_t{1} << L.ji_count, -1);
+  } else {
+    L.gen_slot_element.assign(1024, -1);
+    L.gen_slot_word.assign(1024, 0);
+  }
+  for (int32_t x = 0; x < count; ++x) insert_gen(L, x);
+  if (!L.direct.empty())
+    for (int32_t f : L.visible_pool) L.visible_gen.push_back(gen_of(L, f)[0]);
+}
+
+int32_t rank_of(const JoinLattice& L, int32_t x) {
+  int32_t bits = 0;
+  for (int32_t w = 0; w < L.words; ++w) bits += __builtin_popcountll(gen_of(L, x)[w]);
+  return bits;
+}
+
+// Bases and creators of the first `count` pool elements, built up from the zero
+// partition. Smaller bitsets first: everything met on the way up to a member is
+// below it and so already has its basis.
+void build_bases(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count) {
+  for (int32_t k = 0; k < L.ji_count; ++k) set_basis(L, ji[k], {k});
+  for (int32_t i = 0; i < L.n; ++i) L.scratch[i] = i;
+  int32_t zero = index_find(L.pool_index, L.pool.data(), L.scratch.data());
+  if (zero < 0) zero = add_pool_element(L, nullptr);
+  L.zero = zero;
+  for (int32_t k = 0; k < L.ji_count; ++k) {
+    L.creator[ji[k]] = zero;
+    L.creator_ji[ji[k]] = k;
+  }
+  std::vector<int32_t> order;
+  for (int32_t x = 0; x < count; ++x)
+    if (x != zero && L.basis_size[x] == 0) order.push_back(x);
+  std::vector<int32_t> rank(static_cast<size_t>(count));
+  for (int32_t x = 0; x < count; ++x) rank[x] = rank_of(L, x);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
+  std::vector<int32_t> items;
+  for (int32_t x : order) {
+    items.clear();
+    int32_t r = zero;
+    for (int32_t k = 0; k < L.ji_count && r != x; ++k) {
+      if (!has_bit(gen_of(L, x), k)) continue;
+      int32_t next = join_with_ji(L, r, k);
+      if (next == r) continue;
+      items.push_back(k);
+      if (next == x) {
+        L.creator[x] = r;
+        L.creator_ji[x] = k;
+      }
+      r = next;
+    }
+    set_basis(L, x, items);
+  }
+}
+
+}  // namespace
+
 StatusCode build_join_lattice(const ConList& list, JoinLattice& L) {
   try {
     L = JoinLattice();
-    int32_t n = list.length;
-    L.n = n;
-    L.parent.resize(static_cast<size_t>(n));
-    L.scratch.resize(static_cast<size_t>(n));
-    index_reset(L.pool_index, n);
-    // Distinct members of the list first; a repeated member maps to its first copy.
-    for (int32_t i = 0; i < list.count; ++i) {
-      const int32_t* v = vector_at(list, i);
-      int32_t f = index_find(L.pool_index, L.pool.data(), v);
-      if (f < 0) {
-        f = static_cast<int32_t>(L.visible.size());
-        L.pool.insert(L.pool.end(), v, v + n);
-        index_insert(L.pool_index, L.pool.data(), f);
-        L.visible.push_back(i);
-      }
-      L.visible_pool.push_back(f);
-    }
-    int32_t g_count = static_cast<int32_t>(L.visible.size());
-    std::vector<int32_t> ji = find_join_irreducibles(L, g_count);
-    L.ji_count = static_cast<int32_t>(ji.size());
-    L.words = std::max<int32_t>(1, (L.ji_count + 63) / 64);
-    L.ji_element = ji;
-    L.ji_pair_start.push_back(0);
-    for (int32_t x : ji) {
-      const int32_t* p = element(L, x);
-      for (int32_t i = 0; i < n; ++i)
-        if (p[i] != i) {
-          L.ji_pairs.push_back(i);
-          L.ji_pairs.push_back(p[i]);
-        }
-      L.ji_pair_start.push_back(static_cast<int32_t>(L.ji_pairs.size()));
-    }
-    size_t g = static_cast<size_t>(g_count);
-    L.gen.assign(g * static_cast<size_t>(L.words), 0);
-    L.joins.assign(g * static_cast<size_t>(L.ji_count), -1);
-    L.basis_start.assign(g, 0);
-    L.basis_size.assign(g, 0);
-    L.creator.assign(g, -1);
-    L.creator_ji.assign(g, -1);
-    for (int32_t x = 0; x < g_count; ++x) {
-      const int32_t* p = element(L, x);
-      int32_t* row = L.joins.data() + static_cast<size_t>(x) * static_cast<size_t>(L.ji_count);
-      for (int32_t k = 0; k < L.ji_count; ++k)
-        if (ji_below(L, k, p)) {
-          set_bit(gen_of(L, x), k);
-          row[k] = x;
-        }
-    }
-    L.key.assign(static_cast<size_t>(L.words), 0);
-    if (L.ji_count <= kDirectBits) L.direct.assign(size_t{1} << L.ji_count, -1);
-    for (int32_t x = 0; x < g_count; ++x) insert_gen(L, x);
-    if (!L.direct.empty())
-      for (int32_t f : L.visible_pool) L.visible_gen.push_back(gen_of(L, f)[0]);
-    for (int32_t k = 0; k < L.ji_count; ++k) set_basis(L, ji[k], {k});
-    // The zero partition anchors every basis.
-    for (int32_t i = 0; i < n; ++i) L.scratch[i] = i;
-    int32_t zero = index_find(L.pool_index, L.pool.data(), L.scratch.data());
-    if (zero < 0) zero = add_pool_element(L, nullptr);
-    L.zero = zero;
-    for (int32_t k = 0; k < L.ji_count; ++k) {
-      L.creator[ji[k]] = zero;
-      L.creator_ji[ji[k]] = k;
-    }
-    // Bases of the other members, smaller bitsets first: everything met on the way
-    // up from the zero is below the member and so already has its basis.
-    std::vector<int32_t> order;
-    for (int32_t x = 0; x < g_count; ++x)
-      if (x != zero && L.basis_size[x] == 0) order.push_back(x);
-    std::vector<int32_t> rank(g);
-    for (int32_t x = 0; x < g_count; ++x) {
-      int32_t bits = 0;
-      for (int32_t w = 0; w < L.words; ++w) bits += __builtin_popcountll(gen_of(L, x)[w]);
-      rank[x] = bits;
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
-    std::vector<int32_t> items;
-    for (int32_t x : order) {
-      items.clear();
-      int32_t r = zero;
-      for (int32_t k = 0; k < L.ji_count && r != x; ++k) {
-        if (!has_bit(gen_of(L, x), k)) continue;
-        int32_t next = join_with_ji(L, r, k);
-        if (next != r) {
-          items.push_back(k);
-          if (next == x) {
-            L.creator[x] = r;
-            L.creator_ji[x] = k;
-          }
-          r = next;
-        }
-      }
-      set_basis(L, x, items);
-    }
+    L.n = list.length;
+    L.parent.resize(static_cast<size_t>(L.n));
+    L.scratch.resize(static_cast<size_t>(L.n));
+    index_reset(L.pool_index, L.n);
+    add_list_members(list, L);
+    int32_t count = static_cast<int32_t>(L.visible.size());
+    std::vector<int32_t> ji = find_join_irreducibles(L, count);
+    index_members(L, ji, count);
+    build_bases(L, ji, count);
     return STATUS_SUCCESS;
   } catch (const std::bad_alloc&) {
     L = JoinLattice();
@@ -406,7 +437,8 @@ int32_t join_elements(JoinLattice& L, int32_t x, int32_t y) {
   int32_t start = L.basis_start[y];
   int32_t size = L.basis_size[y];
   int32_t r = x;
-  for (int32_t t = 0; t < size; ++t) r = join_with_ji(L, r, L.basis[static_cast<size_t>(start + t)]);
+  for (int32_t t = 0; t < size; ++t)
+    r = join_with_ji(L, r, L.basis[static_cast<size_t>(start + t)]);
   return r;
 }
 
@@ -419,7 +451,8 @@ void make_visible(JoinLattice& L, int32_t x, int32_t number) {
 std::vector<int32_t> direct_numbers(const JoinLattice& L) {
   std::vector<int32_t> numbers(L.direct.size(), -1);
   for (size_t z = 0; z < L.visible.size(); ++z)
-    if (L.visible[z] >= 0) numbers[static_cast<size_t>(gen_of(L, static_cast<int32_t>(z))[0])] = L.visible[z];
+    if (L.visible[z] >= 0)
+      numbers[static_cast<size_t>(gen_of(L, static_cast<int32_t>(z))[0])] = L.visible[z];
   return numbers;
 }
 
@@ -457,12 +490,6 @@ int32_t upper_cover_count(JoinLattice& L, int32_t x) {
     if (minimal && ++covers == 2) return 2;
   }
   return covers;
-}
-
-int32_t rank_of(const JoinLattice& L, int32_t x) {
-  int32_t bits = 0;
-  for (int32_t w = 0; w < L.words; ++w) bits += __builtin_popcountll(gen_of(L, x)[w]);
-  return bits;
 }
 
 bool complete_pool(JoinLattice& L, int32_t limit) {
@@ -508,12 +535,11 @@ std::vector<int32_t> pool_join_table(JoinLattice& L) {
   std::vector<int32_t> order(pp), rank(pp);
   for (int32_t x = 0; x < p; ++x) {
     order[x] = x;
-    int32_t bits = 0;
-    for (int32_t w = 0; w < L.words; ++w) bits += __builtin_popcountll(gen_of(L, x)[w]);
-    rank[x] = bits;
+    rank[x] = rank_of(L, x);
   }
   // A creator has a smaller bitset than what it creates.
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
   const int32_t* joins = L.joins.data();
   size_t J = static_cast<size_t>(L.ji_count);
   for (int32_t y : order) {

@@ -37,22 +37,22 @@ constexpr int32_t kDirectBits = 22;
 
 struct JoinLattice {
   int32_t n = 0;
-  int32_t ji_count = 0;  // J
-  int32_t words = 1;     // 64-bit words per bitset
-  std::vector<int32_t> pool;      // partitions, n entries each
+  int32_t ji_count = 0;       // J
+  int32_t words = 1;          // 64-bit words per bitset
+  std::vector<int32_t> pool;  // partitions, n entries each
   VectorIndex pool_index;
-  std::vector<int32_t> visible;   // list number of a pool element, or -1
-  std::vector<uint64_t> gen;      // `words` per pool element
-  std::vector<int32_t> joins;     // J per pool element: pool number of x v J_k, -1 unknown
+  std::vector<int32_t> visible;  // list number of a pool element, or -1
+  std::vector<uint64_t> gen;     // `words` per pool element
+  std::vector<int32_t> joins;    // J per pool element: pool number of x v J_k, -1 unknown
   std::vector<int32_t> basis_start, basis_size, basis;  // join-irreducibles spanning x
   // x = creator[x] v J_(creator_ji[x]) with creator[x] strictly below x; -1 for the zero.
   std::vector<int32_t> creator, creator_ji;
-  int32_t zero = -1;                                 // pool number of the zero partition
-  std::vector<int32_t> ji_element;                   // pool number of J_k
-  std::vector<int32_t> ji_pair_start, ji_pairs;      // pairs (i, J_k[i]) with J_k[i] != i
-  std::vector<int32_t> parent, scratch;              // union-find scratch
-  std::vector<int32_t> visible_pool;                 // pool number of list member k
-  std::vector<uint64_t> visible_gen;                 // with `direct`: gen word of member k
+  int32_t zero = -1;                             // pool number of the zero partition
+  std::vector<int32_t> ji_element;               // pool number of J_k
+  std::vector<int32_t> ji_pair_start, ji_pairs;  // pairs (i, J_k[i]) with J_k[i] != i
+  std::vector<int32_t> parent, scratch;          // union-find scratch
+  std::vector<int32_t> visible_pool;             // pool number of list member k
+  std::vector<uint64_t> visible_gen;             // with `direct`: gen word of member k
   // Index of the gen bitsets of the pool: the first word and the pool number per
   // slot (number -1 for an empty slot).
   std::vector<uint64_t> gen_slot_word;

@@ -28,8 +28,8 @@ struct DigitTable {
   char text[kTableLimit][8];
   uint8_t length[kTableLimit];
   DigitTable() {
-    for (int32_t v = 0; v < kTableLimit; ++v) length[v] = static_cast<uint8_t>(
-        std::snprintf(text[v], sizeof text[v], "%d\n", v));
+    for (int32_t v = 0; v < kTableLimit; ++v)
+      length[v] = static_cast<uint8_t>(std::snprintf(text[v], sizeof text[v], "%d\n", v));
   }
 };
 
@@ -46,7 +46,8 @@ struct Output {
 };
 
 void flush(Output& out) {
-  if (out.used > 0 && !out.failed && std::fwrite(out.buffer.data(), 1, out.used, out.file) != out.used)
+  if (out.used > 0 && !out.failed &&
+      std::fwrite(out.buffer.data(), 1, out.used, out.file) != out.used)
     out.failed = true;
   out.used = 0;
 }
@@ -103,7 +104,6 @@ FILE* open_temporary(const char* path, std::string& temporary) {
   return file;
 }
 
-
 // Opens the output, lets `body` fill it, and commits it. -1 or -2 (reported).
 template <typename Body>
 StatusCode write_algebra_file(const char* path, Body body) {
@@ -126,8 +126,7 @@ StatusCode write_algebra_file(const char* path, Body body) {
     out.failed = true;
   }
   bool closed = std::fclose(out.file) == 0;
-  if (out.failed || !closed ||
-      (!temporary.empty() && std::rename(temporary.c_str(), path) != 0)) {
+  if (out.failed || !closed || (!temporary.empty() && std::rename(temporary.c_str(), path) != 0)) {
     if (!temporary.empty()) unlink(temporary.c_str());
     msg_error("Error writing file.");
     return STATUS_FAILURE;

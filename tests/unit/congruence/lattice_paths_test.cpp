@@ -37,8 +37,7 @@ Whole whole_lattice(const Algebra& a) {
   LogCapture capture(0, 1);
   Whole w;
   EXPECT_EQ(STATUS_SUCCESS, all_principal_congruences(a, w.all));
-  EXPECT_EQ(STATUS_SUCCESS,
-            close_under_joins_with(a, &w.lattice, w.all, true, &w.representation));
+  EXPECT_EQ(STATUS_SUCCESS, close_under_joins_with(a, &w.lattice, w.all, true, &w.representation));
   return w;
 }
 
@@ -65,7 +64,8 @@ std::vector<PathCase> path_cases() {
   set8.size = 8;
   return {
       {"chains 3x3x4 (distributive, direct)", chain_product({3, 3, 4}), 128, true},
-      {"N5 x 2 (not distributive, direct)", [] {
+      {"N5 x 2 (not distributive, direct)",
+       [] {
          // N5 with a two-element chain: 10 elements, 10 congruences.
          Algebra n5 = n5_lattice();
          std::vector<std::vector<bool>> leq(10, std::vector<bool>(10, false));
@@ -74,7 +74,8 @@ std::vector<PathCase> path_cases() {
            for (int32_t y = 0; y < 10; ++y)
              leq[x][y] = join[x % 5 + 5 * (y % 5)] == y % 5 && x / 5 <= y / 5;
          return lattice_from_order(leq);
-       }(), 10, true},
+       }(),
+       10, true},
       {"set of 8 (28 atoms, pool table)", set8, 4140, false},
       {"permutation 12+36+72 (pool table)", permutation_algebra({12, 36, 72}), 1992, false},
   };
@@ -126,8 +127,8 @@ TEST(LatticePaths, RowByRowFileEqualsTheTabulatedOne) {
     bool is_compact = false;
     message_depth = 1;
     ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(c.algebra, all));
-    ASSERT_EQ(STATUS_SUCCESS, close_under_joins_with(c.algebra, &unused, all, true,
-                                                     &representation, &is_compact));
+    ASSERT_EQ(STATUS_SUCCESS,
+              close_under_joins_with(c.algebra, &unused, all, true, &representation, &is_compact));
     ASSERT_TRUE(is_compact);
     EXPECT_TRUE(unused.operations.empty());
     ASSERT_EQ(STATUS_SUCCESS, write_compact_lattice(compact.c_str(), representation, all.count));
