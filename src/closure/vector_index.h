@@ -3,15 +3,13 @@
 // Open addressing with linear probing over vector numbers: a slot holds the number
 // of a vector in its low 24 bits and 8 further bits of the vector's hash above
 // them, so most probes that do not match are rejected without touching the vector.
-// The table doubles when it is three quarters full, so a lookup costs O(1)
-// whatever the count (at most 9,999,999 < 2^24 vectors).
+// The table doubles when it is half full, so a lookup costs O(1) whatever the
+// count (at most 9,999,999 < 2^24 vectors) and the index takes 8 to 16 bytes a
+// vector.
 //
-// Two ways of keying a vector:
-// - packed: when k coordinates of b bits each fit into a machine word (b = the bits
-//   of n-1), the whole vector is one 32- or 64-bit key; the run keeps one key per
-//   vector and both evaluates and compares on keys;
-// - general: the run keeps one 32-bit hash per vector and compares the int32 rows
-//   of the vector list itself (row_store.h).
+// The stores that use it say what a vector's key is and how two are compared:
+// packed_store.h (one 32- or 64-bit word), word_store.h (several words),
+// row_store.h (the int32 rows of the vector list itself).
 #pragma once
 
 #include <algorithm>
