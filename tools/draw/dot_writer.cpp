@@ -21,6 +21,8 @@ constexpr TypeStyle kTypes[5] = {{"unary", "#d62728"},
                                  {"semilattice", "#ff7f0e"}};
 constexpr const char* kUntyped = "#404040";
 constexpr const char* kMeetIrreducibleFill = "#fff2b3";
+// Above this many elements the layout spends little time on edge crossings.
+constexpr int32_t kQuickLayoutSize = 2000;
 // A partition text longer than this goes into the tooltip only.
 constexpr size_t kLongestPartitionLabel = 40;
 
@@ -108,7 +110,12 @@ std::string dot_text(const HasseDiagram& diagram) {
   const bool legible = diagram.size <= LEGIBLE_LATTICE_SIZE;
   std::string out = "digraph conlat {\n";
   out += "  graph [rankdir=BT, fontname=\"Helvetica\", fontsize=10, labelloc=b, labeljust=l";
-  if (!legible) out += ", ranksep=0.6, nodesep=0.05, mclimit=0.3, nslimit=3, searchsize=10";
+  if (!legible) {
+    // Crossing minimisation dominates the layout time of large lattices; above a few
+    // thousand elements it is cut short, since no order makes them legible.
+    out += ", ranksep=0.6, nodesep=0.05, nslimit=3, searchsize=10, splines=line, mclimit=";
+    out += diagram.size > kQuickLayoutSize ? "0.05" : "0.3";
+  }
   out += ",\n         label=" + legend(diagram) + "];\n";
   if (legible) {
     out += "  node [shape=box, style=\"rounded,filled\", fillcolor=white, fontname=\"Helvetica\", "

@@ -2,6 +2,7 @@
 // the pictures. Exit status 0 when every requested file has been written, 1 otherwise.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -160,5 +161,10 @@ int main(int argc, char** argv) {
     draw_error("", "no lattice or congruence-list file given (see tesq-draw --help)");
     return 1;
   }
-  return run(options) == STATUS_SUCCESS ? 0 : 1;
+  try {
+    return run(options) == STATUS_SUCCESS ? 0 : 1;
+  } catch (const std::bad_alloc&) {
+    draw_error(options.input, "not enough memory to draw the lattice");
+    return 1;
+  }
 }

@@ -2,7 +2,6 @@
 // "dot" and rendered by the library's own SVG renderer.
 #include <gvc.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "draw.h"
