@@ -5,7 +5,8 @@
 // Only when every text is written and closed are the temporary files renamed
 // over their targets; a rename replaces a directory entry and never follows a
 // link there. A failure before that removes every temporary file, leaving the
-// directory as it was.
+// directory as it was; only a rename that fails after others succeeded (which
+// needs the directory to change under us) can leave part of the result.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +76,16 @@ StatusCode write_files_atomically(const std::string& directory_name,
   mode_t mask = ::umask(0);
   ::umask(mask);
   const mode_t mode = 0666 & ~mask;
+  // A directory in the way would only be found when renaming, after earlier files
+  // are already in place; find it before anything is written.
+  for (const std::string& name : names) {
+    std::string target = directory + "/" + name;
+    struct stat info;
+    if (::lstat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      convert_error("%s: cannot replace the file: it is a directory", target.c_str());
+      return STATUS_FAILURE;
+    }
+  }
   std::vector<std::string> temporaries;
   for (size_t k = 0; k < names.size(); ++k) {
     std::string target = directory + "/" + names[k];

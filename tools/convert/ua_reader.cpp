@@ -24,6 +24,7 @@ namespace {
 
 constexpr size_t kMaxTextLength = 4096;  // longer names are cut; numbers are refused
 constexpr size_t kChunkSize = 1 << 16;
+constexpr int64_t kValueCap = 1000000000;  // row values saturate here; any n is far below
 
 enum class Frame {
   kList,        // <algebraList>
@@ -287,8 +288,9 @@ void take_value(Reader& reader) {
   int32_t n = reader.current.algebra.size;
   ++reader.row_values;
   if (reader.value > n - 1) {
-    return fail(reader, operation_label(reader) + ": value " + std::to_string(reader.value) +
-                            " in row " + std::to_string(op.rows_seen + 1) +
+    std::string shown = reader.value == kValueCap ? "a value of 1000000000 or more"
+                                                  : "value " + std::to_string(reader.value);
+    return fail(reader, operation_label(reader) + ": " + shown + " in row " + std::to_string(op.rows_seen + 1) +
                             " is out of range (0 to " + std::to_string(n - 1) + ")");
   }
   if (reader.row_values > op.row_length) return;  // counted; reported at the row's end
@@ -314,7 +316,7 @@ void row_characters(Reader& reader, const XML_Char* text, int length) {
       }
       if (reader.row_state == RowState::kValue) reader.value = 0;
       reader.row_state = RowState::kInValue;
-      if (reader.value <= 1000000000) reader.value = reader.value * 10 + (c - '0');
+      reader.value = std::min(kValueCap, reader.value * 10 + (c - '0'));
     } else if (c == ',') {
       if (reader.row_state == RowState::kValue) {
         return fail(reader, operation_label(reader) + ": an empty value in row " +
