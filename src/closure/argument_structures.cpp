@@ -4,6 +4,7 @@
 #include <new>
 
 #include "closure/closure.h"
+#include "closure/vector_index.h"
 
 StatusCode append_argument_structure(ArgumentStructureList& list, int32_t operation,
                                      int32_t arity, const int32_t* arguments,
@@ -16,6 +17,7 @@ StatusCode append_argument_structure(ArgumentStructureList& list, int32_t operat
   const size_t first = list.arguments.size();
   if (arguments != nullptr && arity > 0) {
     try {
+      closure_index::reserve_more(list.arguments, static_cast<size_t>(arity));
       list.arguments.insert(list.arguments.end(), arguments, arguments + arity);
     } catch (const std::bad_alloc&) {
       msg_error("Not enough memory to store arguments.");
@@ -31,6 +33,7 @@ StatusCode append_argument_structure(ArgumentStructureList& list, int32_t operat
     record.arity = arity;
   }
   try {
+    closure_index::reserve_more(list.records, 1);
     list.records.push_back(record);
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to add argument structure.");

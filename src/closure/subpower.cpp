@@ -6,9 +6,10 @@
 // in the pass before, so every tuple is tried once per operation of positive arity.
 // Within a pass the tuples of one operation are taken in odometer order (position 0
 // turns fastest) and walked as rows: positions 1..r-1 fixed, position 0 running
-// over [lo, H). A row costs one table lookup per coordinate and one probe of the
-// hash index per tuple; the table offsets of positions 1..r-1 are computed once
-// per row.
+// over [lo, H). The table offsets of positions 1..r-1 are computed once per row;
+// a tuple then costs a few table lookups and one membership test (packed_store.h
+// for vectors that fit into a machine word, word_store.h for a few words of small
+// coordinates, row_store.h for the rest).
 //
 // Every candidate of a pass depends only on vectors below H, which do not change
 // during the pass. So the rows of a pass can be split into chunks evaluated
@@ -16,59 +17,18 @@
 // records, log lines, callbacks) has to be merged back in tuple order.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "closure/closure.h"
-#include "closure/vector_index.h"
+#include "closure/engine_run.h"
+#include "closure/packed_store.h"
+#include "closure/row_store.h"
+#include "closure/word_store.h"
 
 namespace {
 
-using closure_index::find_in_index;
-using closure_index::hash_key;
-using closure_index::hash_row;
+using namespace closure_engine;
 using closure_index::init_index;
-using closure_index::insert_in_index;
-using closure_index::VectorIndex;
-
-constexpr const char* kProgressLabel = "Brellin's routine.";
-constexpr int32_t kReportEvery = 2000;
-constexpr int32_t kMaxArity = 9;
-
-// The state of one run; nothing in it is shared with any other run.
-struct Run {
-  const Algebra* algebra = nullptr;
-  VectorList* vectors = nullptr;
-  ArgumentStructureList* structures = nullptr;
-  ElementCallback callback = nullptr;
-  void* user_data = nullptr;
-  int32_t n = 0;
-  int32_t k = 0;
-  int32_t capacity = 0;
-  int32_t place[kMaxArity + 1] = {1};  // n^w for w below the largest arity
-  std::vector<const int32_t*> bases;   // per coordinate: the table shifted by the row offset
-  VectorIndex index;
-  int64_t tuples = 0;
-  int32_t until_report = kReportEvery;
-  double total = 0;
-  int32_t total_count = 0;
-  time_t start = 0;
-  time_t last_report = 0;
-};
-
-// Vectors whose k coordinates of `bits` bits each fit into one Key.
-template <typename Key>
-struct PackedStore {
-  int32_t bits = 1;
-  Key coordinate_mask = 1;
-  std::vector<Key> keys;  // key of every vector of the list
-};
-
-// Longer vectors: compared as rows of the list, with their hashes kept.
-struct RowStore {
-  std::vector<uint32_t> hashes;  // hash of every vector of the list
-  std::vector<int32_t> scratch;  // the candidate being computed
-};
 
 // Powers of n in 64 bits, the place values and the capacity (n^k + 1, at most
 // 10,000,000). Powers stop growing once they pass 10,000,000, so they never wrap.
@@ -95,336 +55,6 @@ StatusCode setup_powers(Run& run, int32_t arity) {
   return STATUS_SUCCESS;
 }
 
-void report(Run& run) {
-  const int32_t count = run.vectors->count;
-  if (count != run.total_count) {
-    run.total = tuple_total(*run.algebra, count);
-    run.total_count = count;
-  }
-  double fraction = run.total > 0 ? static_cast<double>(run.tuples) / run.total : 0.0;
-  report_progress(run.start, run.last_report, fraction, kProgressLabel);
-}
-
-// The checkpoint before every tuple: the stop flag, then the tuple count and,
-// every 2000 tuples, a progress report. False when the run must stop.
-inline bool next_tuple(Run& run) {
-  if (stop_requested()) return false;
-  ++run.tuples;
-  if (--run.until_report == 0) {
-    run.until_report = kReportEvery;
-    report(run);
-  }
-  return true;
-}
-
-void print_tuple(int32_t length, const int32_t* v) {
-  if (length == 0) {
-    msg_append("()");
-  } else {
-    print_vector(length, v);
-  }
-}
-
-// The log lines of new vector c; nothing is formatted when they reach no channel.
-void log_new_vector(const Run& run, int32_t c, int32_t operation, int32_t arity,
-                    const int32_t* tuple) {
-  if (result_class_flags() == 0) return;
-  msg_output("V%5d: ", c);
-  print_tuple(run.k, vector_at(*run.vectors, c));
-  msg_output_more("        = f%d", operation);
-  print_tuple(arity, tuple);
-}
-
-// -1 go on, -3 stop early, -21 a nested run was interrupted, -2 anything else.
-StatusCode call_back(Run& run, int32_t element) {
-  if (run.callback == nullptr) return STATUS_SUCCESS;
-  ClosureContext context{run.algebra, run.vectors, run.structures, element};
-  int32_t answer = run.callback(context, run.user_data);
-  if (answer == STATUS_SUCCESS || answer == STATUS_STOPPED_EARLY ||
-      answer == STATUS_INTERRUPTED) {
-    return answer;
-  }
-  return STATUS_FAILURE;
-}
-
-// What follows once new vector c is in the list: its lines, its record, the callback.
-StatusCode announce_vector(Run& run, int32_t c, int32_t operation, int32_t arity,
-                           const int32_t* tuple) {
-  log_new_vector(run, c, operation, arity, tuple);
-  if (append_argument_structure(*run.structures, operation, arity, tuple, c) !=
-      STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
-  return call_back(run, c);
-}
-
-// Room for row c in the list, or false after reporting.
-bool grow_rows(Run& run, int32_t c) {
-  if (c >= run.capacity) {
-    msg_error("No room for generated elements. EC 0011");
-    return false;
-  }
-  try {
-    run.vectors->data.resize(static_cast<size_t>(c + 1) * static_cast<size_t>(run.k));
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough continuous memory. EC 0012");
-    msg_notice("Number of tuples=%d", c);
-    return false;
-  }
-  return true;
-}
-
-// The index could not take row c: the row is given back and the failure reported.
-void index_full(Run& run, int32_t c) {
-  run.vectors->data.resize(static_cast<size_t>(c) * static_cast<size_t>(run.k));
-  msg_error("Not enough memory. EC 0013");
-  msg_notice("Number of tuples=%d", c);
-}
-
-// ---------------------------------------------------------------------------
-// Packed vectors.
-// ---------------------------------------------------------------------------
-template <typename Key>
-Key pack(const PackedStore<Key>& store, const int32_t* v, int32_t k) {
-  Key key = 0;
-  for (int32_t m = 0, shift = 0; m < k; ++m, shift += store.bits) {
-    key |= static_cast<Key>(v[m]) << shift;
-  }
-  return key;
-}
-
-template <typename Key>
-int32_t find_key(const Run& run, const PackedStore<Key>& store, Key key, uint32_t hash,
-                 uint64_t& position) {
-  const Key* keys = store.keys.data();
-  return find_in_index(run.index, hash, [keys, key](int32_t v) { return keys[v] == key; },
-                       position);
-}
-
-// Links `key` in as vector number c (the list's rows must already hold it).
-// Throws std::bad_alloc and leaves the store and the index unchanged.
-template <typename Key>
-void link_key(Run& run, PackedStore<Key>& store, Key key, uint32_t hash, int32_t c,
-              uint64_t position) {
-  store.keys.push_back(key);
-  try {
-    insert_in_index(run.index, hash, c, position,
-                    [&store](int32_t v) { return hash_key(store.keys[v]); });
-  } catch (const std::bad_alloc&) {
-    store.keys.pop_back();
-    throw;
-  }
-}
-
-template <typename Key>
-StatusCode add_packed(Run& run, PackedStore<Key>& store, int32_t operation, int32_t arity,
-                      const int32_t* tuple, Key key, uint32_t hash, uint64_t position) {
-  const int32_t c = run.vectors->count;
-  if (!grow_rows(run, c)) return STATUS_FAILURE;
-  try {
-    link_key(run, store, key, hash, c, position);
-  } catch (const std::bad_alloc&) {
-    index_full(run, c);
-    return STATUS_FAILURE;
-  }
-  int32_t* row = vector_at(*run.vectors, c);
-  for (int32_t m = 0, shift = 0; m < run.k; ++m, shift += store.bits) {
-    row[m] = static_cast<int32_t>((key >> shift) & store.coordinate_mask);
-  }
-  run.vectors->count = c + 1;
-  return announce_vector(run, c, operation, arity, tuple);
-}
-
-StatusCode prepare_store(Run& run, PackedStore<uint32_t>& store) {
-  try {
-    store.keys.reserve(static_cast<size_t>(run.vectors->count) + 1);
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory. EC 0006");
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
-}
-
-StatusCode prepare_store(Run& run, PackedStore<uint64_t>& store) {
-  try {
-    store.keys.reserve(static_cast<size_t>(run.vectors->count) + 1);
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory. EC 0006");
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
-}
-
-// Generator i: -1 when it is new (and now indexed), -2 after reporting a repeat.
-template <typename Key>
-StatusCode index_generator(Run& run, PackedStore<Key>& store, int32_t i) {
-  Key key = pack(store, vector_at(*run.vectors, i), run.k);
-  uint32_t hash = hash_key(key);
-  uint64_t position = 0;
-  if (find_key(run, store, key, hash, position) >= 0) {
-    msg_error("Error: same generator used twice. EC 0008");
-    return STATUS_FAILURE;
-  }
-  try {
-    link_key(run, store, key, hash, i, position);
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory. EC 0006");
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
-}
-
-// Tuples (lo..hi-1, tuple[1], ..., tuple[r-1]) of operation `operation`; the row's
-// table offsets are in run.bases. The hot loop of the engine.
-template <typename Key>
-StatusCode evaluate_row(Run& run, PackedStore<Key>& store, int32_t operation, int32_t arity,
-                        int32_t lo, int32_t hi, int32_t* tuple) {
-  const int32_t k = run.k;
-  const int32_t bits = store.bits;
-  const Key mask = store.coordinate_mask;
-  const int32_t* const* bases = run.bases.data();
-  const Key* keys = store.keys.data();
-  for (int32_t t0 = lo; t0 < hi; ++t0) {
-    if (!next_tuple(run)) return STATUS_INTERRUPTED;
-    const Key source = keys[t0];
-    Key key = 0;
-    for (int32_t m = 0, shift = 0; m < k; ++m, shift += bits) {
-      key |= static_cast<Key>(bases[m][(source >> shift) & mask]) << shift;
-    }
-    const uint32_t hash = hash_key(key);
-    uint64_t position = 0;
-    if (find_key(run, store, key, hash, position) >= 0) continue;
-    tuple[0] = t0;
-    StatusCode rc = add_packed(run, store, operation, arity, tuple, key, hash, position);
-    if (rc != STATUS_SUCCESS) return rc;
-    keys = store.keys.data();
-  }
-  return STATUS_SUCCESS;
-}
-
-template <typename Key>
-StatusCode evaluate_constant(Run& run, PackedStore<Key>& store, int32_t operation,
-                             int32_t value, int32_t* tuple) {
-  if (!next_tuple(run)) return STATUS_INTERRUPTED;
-  Key key = 0;
-  for (int32_t m = 0, shift = 0; m < run.k; ++m, shift += store.bits) {
-    key |= static_cast<Key>(value) << shift;
-  }
-  const uint32_t hash = hash_key(key);
-  uint64_t position = 0;
-  if (find_key(run, store, key, hash, position) >= 0) return STATUS_SUCCESS;
-  return add_packed(run, store, operation, 0, tuple, key, hash, position);
-}
-
-// ---------------------------------------------------------------------------
-// Rows compared in full.
-// ---------------------------------------------------------------------------
-int32_t find_row(const Run& run, const RowStore& store, const int32_t* v, uint32_t hash,
-                 uint64_t& position) {
-  const int32_t* rows = run.vectors->data.data();
-  const uint32_t* hashes = store.hashes.data();
-  const size_t k = static_cast<size_t>(run.k);
-  return find_in_index(
-      run.index, hash,
-      [=](int32_t w) {
-        return hashes[w] == hash &&
-               memcmp(rows + static_cast<size_t>(w) * k, v, k * sizeof(int32_t)) == 0;
-      },
-      position);
-}
-
-void link_row(Run& run, RowStore& store, uint32_t hash, int32_t c, uint64_t position) {
-  store.hashes.push_back(hash);
-  try {
-    insert_in_index(run.index, hash, c, position,
-                    [&store](int32_t v) { return store.hashes[static_cast<size_t>(v)]; });
-  } catch (const std::bad_alloc&) {
-    store.hashes.pop_back();
-    throw;
-  }
-}
-
-StatusCode add_row(Run& run, RowStore& store, int32_t operation, int32_t arity,
-                   const int32_t* tuple, uint32_t hash, uint64_t position) {
-  const int32_t c = run.vectors->count;
-  if (!grow_rows(run, c)) return STATUS_FAILURE;
-  try {
-    link_row(run, store, hash, c, position);
-  } catch (const std::bad_alloc&) {
-    index_full(run, c);
-    return STATUS_FAILURE;
-  }
-  memcpy(vector_at(*run.vectors, c), store.scratch.data(),
-         static_cast<size_t>(run.k) * sizeof(int32_t));
-  run.vectors->count = c + 1;
-  return announce_vector(run, c, operation, arity, tuple);
-}
-
-StatusCode prepare_store(Run& run, RowStore& store) {
-  try {
-    store.hashes.reserve(static_cast<size_t>(run.vectors->count) + 1);
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory. EC 0006");
-    return STATUS_FAILURE;
-  }
-  try {
-    store.scratch.assign(static_cast<size_t>(run.k), 0);
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory. EC 0007");
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
-}
-
-StatusCode index_generator(Run& run, RowStore& store, int32_t i) {
-  const int32_t* v = vector_at(*run.vectors, i);
-  uint32_t hash = hash_row(v, run.k);
-  uint64_t position = 0;
-  if (find_row(run, store, v, hash, position) >= 0) {
-    msg_error("Error: same generator used twice. EC 0008");
-    return STATUS_FAILURE;
-  }
-  try {
-    link_row(run, store, hash, i, position);
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory. EC 0006");
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
-}
-
-StatusCode evaluate_row(Run& run, RowStore& store, int32_t operation, int32_t arity,
-                        int32_t lo, int32_t hi, int32_t* tuple) {
-  const size_t k = static_cast<size_t>(run.k);
-  const int32_t* const* bases = run.bases.data();
-  int32_t* scratch = store.scratch.data();
-  for (int32_t t0 = lo; t0 < hi; ++t0) {
-    if (!next_tuple(run)) return STATUS_INTERRUPTED;
-    const int32_t* source = run.vectors->data.data() + static_cast<size_t>(t0) * k;
-    for (size_t m = 0; m < k; ++m) scratch[m] = bases[m][source[m]];
-    const uint32_t hash = hash_row(scratch, run.k);
-    uint64_t position = 0;
-    if (find_row(run, store, scratch, hash, position) >= 0) continue;
-    tuple[0] = t0;
-    StatusCode rc = add_row(run, store, operation, arity, tuple, hash, position);
-    if (rc != STATUS_SUCCESS) return rc;
-  }
-  return STATUS_SUCCESS;
-}
-
-StatusCode evaluate_constant(Run& run, RowStore& store, int32_t operation, int32_t value,
-                             int32_t* tuple) {
-  if (!next_tuple(run)) return STATUS_INTERRUPTED;
-  std::fill(store.scratch.begin(), store.scratch.end(), value);
-  const uint32_t hash = hash_row(store.scratch.data(), run.k);
-  uint64_t position = 0;
-  if (find_row(run, store, store.scratch.data(), hash, position) >= 0) return STATUS_SUCCESS;
-  return add_row(run, store, operation, 0, tuple, hash, position);
-}
-
-// ---------------------------------------------------------------------------
-// The phases, the same for both stores.
-// ---------------------------------------------------------------------------
 template <typename Store>
 StatusCode enter_generators(Run& run, Store& store) {
   const int32_t g = run.vectors->count;
@@ -534,6 +164,30 @@ int32_t bits_per_coordinate(int32_t n) {
   return bits;
 }
 
+template <int W>
+StatusCode run_with_words(Run& run, int32_t bits) {
+  WordStore<W> store;
+  store.bits = bits;
+  store.per_word = 64 / bits;
+  store.coordinate_mask = (uint64_t{1} << bits) - 1;
+  return run_engine(run, store);
+}
+
+// Vectors of at most 8-bit coordinates in 2 to 8 words; 0 when they do not fit.
+StatusCode run_with_words(Run& run, int32_t bits, int32_t words) {
+  switch (words) {
+    case 2: return run_with_words<2>(run, bits);
+    case 3: return run_with_words<3>(run, bits);
+    case 4: return run_with_words<4>(run, bits);
+    case 5: return run_with_words<5>(run, bits);
+    case 6: return run_with_words<6>(run, bits);
+    case 7: return run_with_words<7>(run, bits);
+    default: return run_with_words<8>(run, bits);
+  }
+}
+
+// The way of keying vectors: one 32- or 64-bit word when the whole vector fits,
+// several words when its coordinates are small, whole rows otherwise.
 StatusCode run_with_store(Run& run) {
   if (allocate_run(run) != STATUS_SUCCESS) return STATUS_FAILURE;
   const int32_t bits = bits_per_coordinate(run.n);
@@ -541,14 +195,21 @@ StatusCode run_with_store(Run& run) {
   if (key_bits <= 32) {
     PackedStore<uint32_t> store;
     store.bits = bits;
+    store.key_bits = static_cast<int32_t>(key_bits);
     store.coordinate_mask = static_cast<uint32_t>((uint64_t{1} << bits) - 1);
     return run_engine(run, store);
   }
   if (key_bits <= 64) {
     PackedStore<uint64_t> store;
     store.bits = bits;
+    store.key_bits = static_cast<int32_t>(key_bits);
     store.coordinate_mask = (uint64_t{1} << bits) - 1;
     return run_engine(run, store);
+  }
+  if (bits <= kMostWordBits) {
+    const int32_t per_word = 64 / bits;
+    const int32_t words = (run.k + per_word - 1) / per_word;
+    if (words <= kMostWords) return run_with_words(run, bits, words);
   }
   RowStore store;
   return run_engine(run, store);

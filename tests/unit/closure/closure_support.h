@@ -87,6 +87,7 @@ struct Walk {
   Rows rows;
   std::vector<Derivation> derivations;
   int64_t tuples = 0;
+  std::vector<int32_t> count_at_tuple;  // vectors in the list when tuple i+1 is tried
 };
 
 inline Walk literal_closure(const Algebra& algebra, const Rows& generators, int32_t k) {
@@ -104,6 +105,7 @@ inline Walk literal_closure(const Algebra& algebra, const Rows& generators, int3
       if (r > 0) tuple[0] = low;
       for (;;) {
         ++walk.tuples;
+        walk.count_at_tuple.push_back(static_cast<int32_t>(walk.rows.size()));
         std::vector<int32_t> v = apply(algebra, op, walk.rows, tuple, k);
         if (std::find(walk.rows.begin(), walk.rows.end(), v) == walk.rows.end()) {
           walk.rows.push_back(v);

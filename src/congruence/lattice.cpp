@@ -1,0 +1,374 @@
+// Congruence lattice of a finite algebra.
+//
+// Every congruence is a join of principal ones: compute all Cg(a,b), close the list
+// under joins pass by pass, then tabulate meets. The numbering of the congruences
+// is the order of discovery, so the joins are visited in the fixed pass order
+// whatever method computes them: each join is folded from memoised joins with
+// join-irreducibles (lattice_index.h), and a hash index stands beside the list.
+#include <algorithm>
+#include <new>
+
+#include "congruence/cg_engine.h"
+#include "congruence/lattice_internal.h"
+
+namespace {
+
+constexpr int32_t kMaxLattice = 9999;
+
+struct Progress {
+  time_t start = 0;
+  time_t last = 0;
+};
+
+Progress start_progress() {
+  Progress p;
+  p.start = progress_clock();
+  p.last = p.start;
+  return p;
+}
+
+double half_square(double c) { return c * (c - 1.0) / 2.0; }
+
+struct JoinRun {
+  const Algebra* algebra = nullptr;
+  ConList* list = nullptr;
+  JoinLattice lattice;
+};
+
+// Pool number of the join of list members i and j.
+int32_t member_join(JoinRun& run, int32_t i, int32_t j) {
+  JoinLattice& L = run.lattice;
+  int32_t x = L.visible_pool[i];
+  int32_t y = L.visible_pool[j];
+  if (!L.pool_joins.empty())
+    return L.pool_joins[static_cast<size_t>(x) + static_cast<size_t>(L.pool_joins_size) * y];
+  if (!L.direct.empty()) {
+    int32_t z = L.direct[static_cast<size_t>(L.visible_gen[i] | L.visible_gen[j])];
+    if (z >= 0) return z;
+  }
+  return join_elements(L, x, y);
+}
+
+// Appends the new congruence pool element x as the next list member.
+StatusCode add_new_join(JoinRun& run, int32_t x) {
+  ConList& list = *run.list;
+  if (list.count + 1 >= kMaxLattice + 1) {
+    msg_error("Illegal conlat size %d (should be at most %d).", list.count + 1, kMaxLattice);
+    return STATUS_FAILURE;
+  }
+  const int32_t* p = run.lattice.pool.data() + static_cast<size_t>(x) * list.length;
+  if (append_vector(p, list) != STATUS_SUCCESS) return STATUS_FAILURE;
+  make_visible(run.lattice, x, list.count - 1);
+  return STATUS_SUCCESS;
+}
+
+StatusCode join_passes(JoinRun& run) {
+  ConList& list = *run.list;
+  int32_t n = list.length;
+  Progress progress = start_progress();
+  double total = half_square(list.count);
+  int32_t total_count = list.count;
+  double done = 0;
+  int32_t counter = 0;
+  int32_t depth = message_depth;
+  bool show_new = result_class_flags_at(depth) != 0;
+  bool show_known = result_class_flags_at(depth + 1) != 0;
+  int32_t lo = 0;
+  while (true) {
+    int32_t m = list.count;
+    for (int32_t j = 0; j < m; ++j) {
+      for (int32_t i = std::max(j + 1, lo); i < m; ++i) {
+        if (stop_requested()) return STATUS_INTERRUPTED;
+        done += 1;
+        if (++counter == 500) {
+          counter = 0;
+          if (list.count != total_count) {
+            total_count = list.count;
+            total = half_square(total_count);
+          }
+          report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
+                          "Conlat joins.");
+        }
+        int32_t x = member_join(run, i, j);
+        int32_t k = run.lattice.visible[x];
+        if (k < 0) {
+          if (add_new_join(run, x) != STATUS_SUCCESS) return STATUS_FAILURE;
+          k = list.count - 1;
+          if (show_new) {
+            msg_output("C%3d join C%3d = C%3d: ", i, j, k);
+            print_partition(n, vector_at(list, k));
+          }
+        } else if (show_known) {
+          msg_output_down("C%3d join C%3d = C%3d.", i, j, k);
+        }
+      }
+    }
+    if (list.count == m) return STATUS_SUCCESS;
+    lo = m;
+  }
+}
+
+void fill_join_table(JoinLattice& L, int32_t m, std::vector<int32_t>& table) {
+  LatticeRows rows;
+  prepare_rows(rows, L, m);
+  for (int32_t b = 0; b < m; ++b) join_row(rows, b, table.data() + static_cast<size_t>(m) * b);
+  L.pool_joins = std::vector<int32_t>();
+}
+
+// Meets through the join-irreducible bitsets; the same lines as compute_meets.
+StatusCode fast_meets(std::vector<int32_t>& table, const ConList& list, JoinLattice& lattice) {
+  msg_begin("Computing all meets.");
+  int32_t m = list.count;
+  size_t mm = static_cast<size_t>(m);
+  bool show = result_class_flags_at(message_depth + 1) != 0;
+  Progress progress = start_progress();
+  double total = half_square(m);
+  double done = 0;
+  int32_t counter = 0;
+  const int32_t* pool_of = lattice.visible_pool.data();
+  auto meet_number = [&](int32_t a, int32_t b) {
+    int32_t z = meet_elements(lattice, pool_of[a], pool_of[b]);
+    return z < 0 ? -1 : lattice.visible[z];
+  };
+  auto not_closed = [] {
+    msg_error("This set of partitions is not closed under meet.");
+    return STATUS_FAILURE;
+  };
+  if (show) {
+    // The lines name the pairs in their order, a < b.
+    for (int32_t a = 0; a < m; ++a)
+      for (int32_t b = a + 1; b < m; ++b) {
+        if (stop_requested()) return STATUS_INTERRUPTED;
+        done += 1;
+        if (++counter == 500) {
+          counter = 0;
+          report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
+                          "Conlat meets.");
+        }
+        int32_t k = meet_number(a, b);
+        if (k < 0) return not_closed();
+        table[static_cast<size_t>(a) + mm * static_cast<size_t>(b)] = k;
+        table[static_cast<size_t>(b) + mm * static_cast<size_t>(a)] = k;
+        msg_output_down("C%3d meet C%3d = C%3d.", a, b, k);
+      }
+    for (int32_t a = 0; a < m; ++a) table[static_cast<size_t>(a) * (mm + 1)] = a;
+  } else {
+    // Row by row; each row counts as the meets of its pairs below the diagonal.
+    LatticeRows rows;
+    try {
+      prepare_rows(rows, lattice, m);
+    } catch (const std::bad_alloc&) {
+      msg_error("Not enough memory to store meet congruence.");
+      return STATUS_FAILURE;
+    }
+    for (int32_t b = 0; b < m; ++b) {
+      if (stop_requested()) return STATUS_INTERRUPTED;
+      if (!meet_row(rows, b, table.data() + mm * static_cast<size_t>(b))) return not_closed();
+      done += b;
+      report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
+                      "Conlat meets.");
+    }
+  }
+  msg_end("End of computing all meets.");
+  return STATUS_SUCCESS;
+}
+
+// Steps 7 and 8 of the closure: the lattice as an algebra, or none.
+void build_lattice(JoinRun& run, Algebra& lattice, bool whole_lattice) {
+  int32_t m = run.list->count;
+  size_t cells = static_cast<size_t>(m) * static_cast<size_t>(m);
+  lattice.size = m;
+  lattice.operations.clear();
+  try {
+    lattice.operations.reserve(2);
+    lattice.operations.push_back(Operation{2, std::vector<int32_t>(cells)});
+    fill_join_table(run.lattice, m, lattice.operations[0].table);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store lattice join.");
+    release_operations(lattice);
+    return;
+  }
+  try {
+    lattice.operations.push_back(Operation{2, std::vector<int32_t>(cells)});
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store lattice meet.");
+    release_operations(lattice);
+    return;
+  }
+  int32_t depth = message_depth;
+  StatusCode rc = whole_lattice ? fast_meets(lattice.operations[1].table, *run.list, run.lattice)
+                                : compute_meets(lattice.operations[1].table, *run.list);
+  if (rc != STATUS_SUCCESS) {
+    // The meets' section stays unfinished; later lines keep their own depth.
+    message_depth = depth;
+    release_operations(lattice);
+  }
+}
+
+}  // namespace
+
+StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
+  int32_t n = algebra.size;
+  release_conlist(list);
+  list.count = 0;
+  list.length = n;
+  msg_begin("Generating all principal congruences.");
+  CgEngine engine;
+  CgEngine* prepared = prepare_cg_engine(algebra, engine) ? &engine : nullptr;
+  VectorIndex index;
+  std::vector<int32_t> cg;
+  try {
+    index_reset(index, n);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store congruence.");
+    return STATUS_FAILURE;
+  }
+  double total = static_cast<double>(n) * (n - 1) / 2.0 + 1.0;
+  double done = 0;
+  Progress progress = start_progress();
+  // (0,0) first, then every pair i < j in lexicographic order.
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t j = (i == 0 ? 0 : i + 1); j < n; ++j) {
+      if (stop_requested()) return STATUS_INTERRUPTED;
+      done += 1;
+      report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
+                      "All princ. congr.");
+      StatusCode rc = principal_congruence_using(algebra, prepared, i, j, cg);
+      if (rc != STATUS_SUCCESS) return rc;
+      int32_t k = index_find(index, list.data.data(), cg.data());
+      if (k >= 0) {
+        msg_output("Cg(%2d ,%2d )=C%d.", i, j, k);
+        continue;
+      }
+      bool added = append_vector(cg.data(), list) == STATUS_SUCCESS;
+      if (added) {
+        try {
+          index_insert(index, list.data.data(), list.count - 1);
+        } catch (const std::bad_alloc&) {
+          msg_error("Not enough continuous memory to add vector.");
+          added = false;
+        }
+      }
+      if (!added) {
+        release_conlist(list);
+        return STATUS_FAILURE;
+      }
+      if (result_class_flags() != 0) {
+        msg_output("Cg(%2d ,%2d )=C%d: ", i, j, list.count - 1);
+        print_partition(n, cg.data());
+      }
+    }
+  }
+  msg_end("End of generating principal congruences.");
+  msg_output("The algebra has %d principal congruence(s).", list.count);
+  return STATUS_SUCCESS;
+}
+
+StatusCode close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConList& list,
+                                  bool whole_lattice, JoinLattice* keep, bool* compact) {
+  if (list.count == 0) {
+    StatusCode rc = all_principal_congruences(algebra, list);
+    if (rc != STATUS_SUCCESS) return rc;
+    whole_lattice = true;
+  }
+  msg_begin("Generating all joins of principal congruences.");
+  if (list.count >= kMaxLattice + 1) {
+    msg_error("Illegal conlat size %d (should be at most %d).", list.count, kMaxLattice);
+    release_conlist(list);
+    return STATUS_FAILURE;
+  }
+  JoinRun run;
+  run.algebra = &algebra;
+  run.list = &list;
+  StatusCode rc = build_join_lattice(list, run.lattice);
+  if (rc != STATUS_SUCCESS) {
+    msg_error("Not enough memory to store join_table.");
+    release_conlist(list);
+    return STATUS_FAILURE;
+  }
+  try {
+    // Without a direct index of the bitsets, tabulate all joins of the whole
+    // closure first when it is small enough to be a lattice of this system.
+    if (run.lattice.direct.empty() && complete_pool(run.lattice, kMaxLattice + 1)) {
+      run.lattice.pool_joins = pool_join_table(run.lattice);
+      run.lattice.pool_joins_size = static_cast<int32_t>(run.lattice.visible.size());
+    }
+    rc = join_passes(run);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to reallocate join_table.");
+    rc = STATUS_FAILURE;
+  }
+  if (rc == STATUS_FAILURE) release_conlist(list);
+  if (rc != STATUS_SUCCESS) return rc;
+  msg_end("End of generating all joins.");
+  msg_output("The congruence lattice has %d element(s).", list.count);
+  if (compact != nullptr) *compact = false;
+  if (lattice != nullptr && compact != nullptr && keep != nullptr && whole_lattice &&
+      result_class_flags_at(message_depth + 1) == 0) {
+    // Every meet is on the list; the tables are produced row by row when written.
+    // A stop request here drops the lattice, and its section stays unfinished.
+    msg_begin("Computing all meets.");
+    start_progress();
+    if (stop_requested()) {
+      --message_depth;
+    } else {
+      msg_end("End of computing all meets.");
+      *compact = true;
+    }
+  } else if (lattice != nullptr) {
+    build_lattice(run, *lattice, whole_lattice);
+  }
+  if (keep != nullptr) *keep = std::move(run.lattice);
+  return STATUS_SUCCESS;
+}
+
+StatusCode close_under_joins(const Algebra& algebra, Algebra* lattice, ConList& list) {
+  return close_under_joins_with(algebra, lattice, list, false, nullptr);
+}
+
+StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list) {
+  msg_begin("Computing all meets.");
+  int32_t m = list.count;
+  int32_t n = list.length;
+  size_t mm = static_cast<size_t>(m);
+  bool show = result_class_flags_at(message_depth + 1) != 0;
+  VectorIndex index;
+  std::vector<int32_t> meet;
+  try {
+    index_reset(index, n);
+    for (int32_t k = 0; k < m; ++k)
+      if (index_find(index, list.data.data(), vector_at(list, k)) < 0)
+        index_insert(index, list.data.data(), k);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store meet congruence.");
+    return STATUS_FAILURE;
+  }
+  Progress progress = start_progress();
+  double total = half_square(m);
+  double done = 0;
+  int32_t counter = 0;
+  for (int32_t a = 0; a < m; ++a) {
+    for (int32_t b = a + 1; b < m; ++b) {
+      if (stop_requested()) return STATUS_INTERRUPTED;
+      done += 1;
+      if (++counter == 500) {
+        counter = 0;
+        report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
+                        "Conlat meets.");
+      }
+      StatusCode rc = meet_partitions(n, vector_at(list, a), vector_at(list, b), meet);
+      if (rc != STATUS_SUCCESS) return rc;
+      int32_t k = index_find(index, list.data.data(), meet.data());
+      if (k < 0) {
+        msg_error("This set of partitions is not closed under meet.");
+        return STATUS_FAILURE;
+      }
+      meet_table[static_cast<size_t>(a) + mm * static_cast<size_t>(b)] = k;
+      meet_table[static_cast<size_t>(b) + mm * static_cast<size_t>(a)] = k;
+      if (show) msg_output_down("C%3d meet C%3d = C%3d.", a, b, k);
+    }
+  }
+  for (int32_t a = 0; a < m; ++a) meet_table[static_cast<size_t>(a) * (mm + 1)] = a;
+  msg_end("End of computing all meets.");
+  return STATUS_SUCCESS;
+}

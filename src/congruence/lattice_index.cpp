@@ -1,0 +1,556 @@
+// Hash index of vectors and the join-irreducible representation of a lattice of
+// partitions (see lattice_index.h for the invariants).
+#include "congruence/lattice_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "congruence/congruence.h"
+
+namespace {
+
+constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+
+uint64_t finish_hash(uint64_t h) {
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  return h;
+}
+
+uint64_t hash_words(const uint64_t* w, int32_t words) {
+  uint64_t h = 0x243F6A8885A308D3ull;
+  for (int32_t i = 0; i < words; ++i) h = (h ^ w[i]) * kMix;
+  return finish_hash(h);
+}
+
+bool same_vector(const int32_t* a, const int32_t* b, int32_t length) {
+  return std::memcmp(a, b, sizeof(int32_t) * static_cast<size_t>(length)) == 0;
+}
+
+int32_t find_root(int32_t* parent, int32_t x) {
+  while (parent[x] != x) {
+    parent[x] = parent[parent[x]];
+    x = parent[x];
+  }
+  return x;
+}
+
+// Unites the blocks of a and b, keeping the least member as root; true when they
+// were different.
+bool unite(int32_t* parent, int32_t a, int32_t b) {
+  int32_t x = find_root(parent, a);
+  int32_t y = find_root(parent, b);
+  if (x == y) return false;
+  if (x < y)
+    parent[y] = x;
+  else
+    parent[x] = y;
+  return true;
+}
+
+void flatten(int32_t* parent, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) parent[i] = parent[parent[i]];
+}
+
+int32_t block_count(const int32_t* p, int32_t n) {
+  int32_t blocks = 0;
+  for (int32_t i = 0; i < n; ++i) blocks += p[i] == i;
+  return blocks;
+}
+
+const int32_t* element(const JoinLattice& L, int32_t x) {
+  return L.pool.data() + static_cast<size_t>(x) * static_cast<size_t>(L.n);
+}
+
+uint64_t* gen_of(JoinLattice& L, int32_t x) {
+  return L.gen.data() + static_cast<size_t>(x) * static_cast<size_t>(L.words);
+}
+const uint64_t* gen_of(const JoinLattice& L, int32_t x) {
+  return L.gen.data() + static_cast<size_t>(x) * static_cast<size_t>(L.words);
+}
+
+bool has_bit(const uint64_t* g, int32_t k) { return (g[k >> 6] >> (k & 63)) & 1u; }
+void set_bit(uint64_t* g, int32_t k) { g[k >> 6] |= uint64_t{1} << (k & 63); }
+
+// J_k <= p: every pair of J_k lies in one block of p.
+bool ji_below(const JoinLattice& L, int32_t k, const int32_t* p) {
+  for (int32_t t = L.ji_pair_start[k]; t < L.ji_pair_start[k + 1]; t += 2)
+    if (p[L.ji_pairs[t]] != p[L.ji_pairs[t + 1]]) return false;
+  return true;
+}
+
+size_t gen_hash(const uint64_t* g, int32_t words) {
+  return static_cast<size_t>(words == 1 ? finish_hash(g[0] * kMix) : hash_words(g, words));
+}
+
+bool same_words(const uint64_t* a, const uint64_t* b, int32_t words) {
+  for (int32_t w = 0; w < words; ++w)
+    if (a[w] != b[w]) return false;
+  return true;
+}
+
+// Pool number of the element with bitset `g`, or -1.
+int32_t find_gen(const JoinLattice& L, const uint64_t* g) {
+  if (!L.direct.empty()) return L.direct[static_cast<size_t>(g[0])];
+  size_t mask = L.gen_slot_element.size() - 1;
+  size_t pos = gen_hash(g, L.words) & mask;
+  while (true) {
+    int32_t z = L.gen_slot_element[pos];
+    if (z < 0) return -1;
+    if (L.gen_slot_word[pos] == g[0] && (L.words == 1 || same_words(gen_of(L, z), g, L.words)))
+      return z;
+    pos = (pos + 1) & mask;
+  }
+}
+
+void place_gen(JoinLattice& L, int32_t x) {
+  const uint64_t* g = gen_of(L, x);
+  size_t mask = L.gen_slot_element.size() - 1;
+  size_t pos = gen_hash(g, L.words) & mask;
+  while (L.gen_slot_element[pos] >= 0) pos = (pos + 1) & mask;
+  L.gen_slot_element[pos] = x;
+  L.gen_slot_word[pos] = g[0];
+}
+
+// Pool elements enter the bitset index in the order of their numbers, so a
+// rebuild re-inserts elements 0 .. gen_used-1.
+void insert_gen(JoinLattice& L, int32_t x) {
+  if (!L.direct.empty()) {
+    L.direct[static_cast<size_t>(gen_of(L, x)[0])] = x;
+    return;
+  }
+  if (2 * static_cast<size_t>(L.gen_used + 1) > L.gen_slot_element.size()) {
+    size_t size = std::max<size_t>(1024, 2 * L.gen_slot_element.size());
+    L.gen_slot_element.assign(size, -1);
+    L.gen_slot_word.assign(size, 0);
+    for (int32_t z = 0; z < L.gen_used; ++z) place_gen(L, z);
+  }
+  place_gen(L, x);
+  ++L.gen_used;
+}
+
+// Appends the partition in L.scratch as a new pool element with the given
+// bitset lower bound; returns its number.
+int32_t add_pool_element(JoinLattice& L, const uint64_t* known_gen) {
+  int32_t y = static_cast<int32_t>(L.visible.size());
+  L.pool.insert(L.pool.end(), L.scratch.begin(), L.scratch.end());
+  index_insert(L.pool_index, L.pool.data(), y);
+  L.visible.push_back(-1);
+  L.gen.resize(L.gen.size() + static_cast<size_t>(L.words), 0);
+  L.joins.resize(L.joins.size() + static_cast<size_t>(L.ji_count), -1);
+  L.basis_start.push_back(0);
+  L.basis_size.push_back(0);
+  L.creator.push_back(-1);
+  L.creator_ji.push_back(-1);
+  uint64_t* g = gen_of(L, y);
+  const int32_t* p = element(L, y);
+  int32_t* row = L.joins.data() + static_cast<size_t>(y) * static_cast<size_t>(L.ji_count);
+  for (int32_t k = 0; k < L.ji_count; ++k) {
+    if ((known_gen != nullptr && has_bit(known_gen, k)) || ji_below(L, k, p)) {
+      set_bit(g, k);
+      row[k] = y;
+    }
+  }
+  insert_gen(L, y);
+  return y;
+}
+
+void set_basis(JoinLattice& L, int32_t x, const std::vector<int32_t>& items) {
+  L.basis_start[x] = static_cast<int32_t>(L.basis.size());
+  L.basis_size[x] = static_cast<int32_t>(items.size());
+  L.basis.insert(L.basis.end(), items.begin(), items.end());
+}
+
+// Finds the join-irreducible members among the first `count` pool elements: those
+// that differ from the join of the pool elements strictly below them.
+std::vector<int32_t> find_join_irreducibles(JoinLattice& L, int32_t count) {
+  int32_t n = L.n;
+  std::vector<int32_t> blocks(static_cast<size_t>(count));
+  for (int32_t x = 0; x < count; ++x) blocks[x] = block_count(element(L, x), n);
+  std::vector<int32_t> result;
+  int32_t* parent = L.parent.data();
+  for (int32_t g = 0; g < count; ++g) {
+    const int32_t* pg = element(L, g);
+    for (int32_t i = 0; i < n; ++i) parent[i] = i;
+    int32_t joined = n;
+    for (int32_t h = 0; h < count && joined > blocks[g]; ++h) {
+      if (blocks[h] <= blocks[g]) continue;
+      const int32_t* ph = element(L, h);
+      if (partition_leq(n, ph, pg) != YES) continue;
+      for (int32_t i = 0; i < n; ++i)
+        if (ph[i] != i && unite(parent, i, ph[i])) --joined;
+    }
+    if (joined > blocks[g]) result.push_back(g);
+  }
+  return result;
+}
+
+}  // namespace
+
+// One odd random multiplier per position, so that a vector's hash is a sum of
+// independent products (no chain of dependent multiplications).
+struct PositionMultipliers {
+  static constexpr int32_t kCount = 10000;
+  uint64_t value[kCount];
+  PositionMultipliers() {
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int32_t i = 0; i < kCount; ++i) {
+      state += 0x9E3779B97F4A7C15ull;
+      value[i] = finish_hash(state) | 1u;
+    }
+  }
+};
+
+const PositionMultipliers& multipliers() {
+  static const PositionMultipliers table;
+  return table;
+}
+
+uint64_t hash_vector(const int32_t* v, int32_t length) {
+  const uint64_t* k = multipliers().value;
+  uint64_t h0 = 0, h1 = 0;
+  int32_t i = 0;
+  int32_t limit = std::min(length, PositionMultipliers::kCount);
+  for (; i + 1 < limit; i += 2) {
+    h0 += static_cast<uint64_t>(static_cast<uint32_t>(v[i]) + 1u) * k[i];
+    h1 += static_cast<uint64_t>(static_cast<uint32_t>(v[i + 1]) + 1u) * k[i + 1];
+  }
+  if (i < limit) h0 += static_cast<uint64_t>(static_cast<uint32_t>(v[i]) + 1u) * k[i];
+  return finish_hash(h0 ^ (h1 * kMix));
+}
+
+void index_reset(VectorIndex& index, int32_t length) {
+  index.length = length;
+  index.slots.assign(1024, -1);
+  index.used = 0;
+}
+
+int32_t index_find(const VectorIndex& index, const int32_t* data, const int32_t* v) {
+  size_t mask = index.slots.size() - 1;
+  size_t pos = hash_vector(v, index.length) & mask;
+  size_t length = static_cast<size_t>(index.length);
+  while (index.slots[pos] >= 0) {
+    int32_t k = index.slots[pos];
+    if (same_vector(data + static_cast<size_t>(k) * length, v, index.length)) return k;
+    pos = (pos + 1) & mask;
+  }
+  return -1;
+}
+
+void index_insert(VectorIndex& index, const int32_t* data, int32_t number) {
+  size_t length = static_cast<size_t>(index.length);
+  if (2 * static_cast<size_t>(index.used + 1) > index.slots.size()) {
+    std::vector<int32_t> old = std::move(index.slots);
+    index.slots.assign(old.size() * 2, -1);
+    size_t mask = index.slots.size() - 1;
+    for (int32_t k : old) {
+      if (k < 0) continue;
+      size_t pos = hash_vector(data + static_cast<size_t>(k) * length, index.length) & mask;
+      while (index.slots[pos] >= 0) pos = (pos + 1) & mask;
+      index.slots[pos] = k;
+    }
+  }
+  size_t mask = index.slots.size() - 1;
+  size_t pos = hash_vector(data + static_cast<size_t>(number) * length, index.length) & mask;
+  while (index.slots[pos] >= 0) pos = (pos + 1) & mask;
+  index.slots[pos] = number;
+  ++index.used;
+}
+
+namespace {
+
+// The distinct members of `list` become pool elements 0, 1, ...; a repeated
+// member maps to its first copy.
+void add_list_members(const ConList& list, JoinLattice& L) {
+  int32_t n = list.length;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const int32_t* v = vector_at(list, i);
+    int32_t f = index_find(L.pool_index, L.pool.data(), v);
+    if (f < 0) {
+      f = static_cast<int32_t>(L.visible.size());
+      L.pool.insert(L.pool.end(), v, v + n);
+      index_insert(L.pool_index, L.pool.data(), f);
+      L.visible.push_back(i);
+    }
+    L.visible_pool.push_back(f);
+  }
+}
+
+// Records the join-irreducibles `ji` with their pairs, and the bitsets, rows and
+// bitset index of the first `count` pool elements.
+void index_members(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count) {
+  int32_t n = L.n;
+  L.ji_count = static_cast<int32_t>(ji.size());
+  L.words = std::max<int32_t>(1, (L.ji_count + 63) / 64);
+  L.ji_element = ji;
+  L.ji_pair_start.push_back(0);
+  for (int32_t x : ji) {
+    const int32_t* p = element(L, x);
+    for (int32_t i = 0; i < n; ++i)
+      if (p[i] != i) {
+        L.ji_pairs.push_back(i);
+        L.ji_pairs.push_back(p[i]);
+      }
+    L.ji_pair_start.push_back(static_cast<int32_t>(L.ji_pairs.size()));
+  }
+  size_t g = static_cast<size_t>(count);
+  L.gen.assign(g * static_cast<size_t>(L.words), 0);
+  L.joins.assign(g * static_cast<size_t>(L.ji_count), -1);
+  L.basis_start.assign(g, 0);
+  L.basis_size.assign(g, 0);
+  L.creator.assign(g, -1);
+  L.creator_ji.assign(g, -1);
+  for (int32_t x = 0; x < count; ++x) {
+    const int32_t* p = element(L, x);
+    int32_t* row = L.joins.data() + static_cast<size_t>(x) * static_cast<size_t>(L.ji_count);
+    for (int32_t k = 0; k < L.ji_count; ++k)
+      if (ji_below(L, k, p)) {
+        set_bit(gen_of(L, x), k);
+        row[k] = x;
+      }
+  }
+  L.key.assign(static_cast<size_t>(L.words), 0);
+  if (L.ji_count <= kDirectBits) {
+    L.direct.assign(size_t{1} << L.ji_count, -1);
+  } else {
+    L.gen_slot_element.assign(1024, -1);
+    L.gen_slot_word.assign(1024, 0);
+  }
+  for (int32_t x = 0; x < count; ++x) insert_gen(L, x);
+  if (!L.direct.empty())
+    for (int32_t f : L.visible_pool) L.visible_gen.push_back(gen_of(L, f)[0]);
+}
+
+int32_t rank_of(const JoinLattice& L, int32_t x) {
+  int32_t bits = 0;
+  for (int32_t w = 0; w < L.words; ++w) bits += __builtin_popcountll(gen_of(L, x)[w]);
+  return bits;
+}
+
+// Bases and creators of the first `count` pool elements, built up from the zero
+// partition. Smaller bitsets first: everything met on the way up to a member is
+// below it and so already has its basis.
+void build_bases(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count) {
+  for (int32_t k = 0; k < L.ji_count; ++k) set_basis(L, ji[k], {k});
+  for (int32_t i = 0; i < L.n; ++i) L.scratch[i] = i;
+  int32_t zero = index_find(L.pool_index, L.pool.data(), L.scratch.data());
+  if (zero < 0) zero = add_pool_element(L, nullptr);
+  L.zero = zero;
+  for (int32_t k = 0; k < L.ji_count; ++k) {
+    L.creator[ji[k]] = zero;
+    L.creator_ji[ji[k]] = k;
+  }
+  std::vector<int32_t> order;
+  for (int32_t x = 0; x < count; ++x)
+    if (x != zero && L.basis_size[x] == 0) order.push_back(x);
+  std::vector<int32_t> rank(static_cast<size_t>(count));
+  for (int32_t x = 0; x < count; ++x) rank[x] = rank_of(L, x);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
+  std::vector<int32_t> items;
+  for (int32_t x : order) {
+    items.clear();
+    int32_t r = zero;
+    for (int32_t k = 0; k < L.ji_count && r != x; ++k) {
+      if (!has_bit(gen_of(L, x), k)) continue;
+      int32_t next = join_with_ji(L, r, k);
+      if (next == r) continue;
+      items.push_back(k);
+      if (next == x) {
+        L.creator[x] = r;
+        L.creator_ji[x] = k;
+      }
+      r = next;
+    }
+    set_basis(L, x, items);
+  }
+}
+
+}  // namespace
+
+StatusCode build_join_lattice(const ConList& list, JoinLattice& L) {
+  try {
+    L = JoinLattice();
+    L.n = list.length;
+    L.parent.resize(static_cast<size_t>(L.n));
+    L.scratch.resize(static_cast<size_t>(L.n));
+    index_reset(L.pool_index, L.n);
+    add_list_members(list, L);
+    int32_t count = static_cast<int32_t>(L.visible.size());
+    std::vector<int32_t> ji = find_join_irreducibles(L, count);
+    index_members(L, ji, count);
+    build_bases(L, ji, count);
+    return STATUS_SUCCESS;
+  } catch (const std::bad_alloc&) {
+    L = JoinLattice();
+    return STATUS_FAILURE;
+  }
+}
+
+int32_t join_with_ji(JoinLattice& L, int32_t x, int32_t k) {
+  size_t slot = static_cast<size_t>(x) * static_cast<size_t>(L.ji_count) + static_cast<size_t>(k);
+  int32_t known = L.joins[slot];
+  if (known >= 0) return known;
+  // An element whose bitset is gen(x) plus k is the join.
+  {
+    const uint64_t* gx = gen_of(L, x);
+    for (int32_t w = 0; w < L.words; ++w) L.key[w] = gx[w];
+    set_bit(L.key.data(), k);
+    int32_t z = find_gen(L, L.key.data());
+    if (z >= 0) {
+      L.joins[slot] = z;
+      return z;
+    }
+  }
+  int32_t n = L.n;
+  int32_t* parent = L.parent.data();
+  std::memcpy(parent, element(L, x), sizeof(int32_t) * static_cast<size_t>(n));
+  for (int32_t t = L.ji_pair_start[k]; t < L.ji_pair_start[k + 1]; t += 2)
+    unite(parent, L.ji_pairs[t], L.ji_pairs[t + 1]);
+  flatten(parent, n);
+  std::memcpy(L.scratch.data(), parent, sizeof(int32_t) * static_cast<size_t>(n));
+  int32_t y = index_find(L.pool_index, L.pool.data(), L.scratch.data());
+  if (y < 0) {
+    std::vector<uint64_t> lower(gen_of(L, x), gen_of(L, x) + L.words);
+    set_bit(lower.data(), k);
+    y = add_pool_element(L, lower.data());
+    std::vector<int32_t> items(L.basis.begin() + L.basis_start[x],
+                               L.basis.begin() + L.basis_start[x] + L.basis_size[x]);
+    items.push_back(k);
+    set_basis(L, y, items);
+    L.creator[y] = x;
+    L.creator_ji[y] = k;
+  }
+  L.joins[slot] = y;
+  return y;
+}
+
+int32_t join_elements(JoinLattice& L, int32_t x, int32_t y) {
+  const uint64_t* gx = gen_of(L, x);
+  const uint64_t* gy = gen_of(L, y);
+  for (int32_t w = 0; w < L.words; ++w) L.key[w] = gx[w] | gy[w];
+  int32_t z = find_gen(L, L.key.data());
+  if (z >= 0) return z;
+  if (L.basis_size[x] < L.basis_size[y]) std::swap(x, y);
+  int32_t start = L.basis_start[y];
+  int32_t size = L.basis_size[y];
+  int32_t r = x;
+  for (int32_t t = 0; t < size; ++t)
+    r = join_with_ji(L, r, L.basis[static_cast<size_t>(start + t)]);
+  return r;
+}
+
+void make_visible(JoinLattice& L, int32_t x, int32_t number) {
+  L.visible[x] = number;
+  L.visible_pool.push_back(x);
+  if (!L.direct.empty()) L.visible_gen.push_back(gen_of(L, x)[0]);
+}
+
+std::vector<int32_t> direct_numbers(const JoinLattice& L) {
+  std::vector<int32_t> numbers(L.direct.size(), -1);
+  for (size_t z = 0; z < L.visible.size(); ++z)
+    if (L.visible[z] >= 0)
+      numbers[static_cast<size_t>(gen_of(L, static_cast<int32_t>(z))[0])] = L.visible[z];
+  return numbers;
+}
+
+int32_t meet_elements(JoinLattice& L, int32_t x, int32_t y) {
+  const uint64_t* gx = gen_of(L, x);
+  const uint64_t* gy = gen_of(L, y);
+  for (int32_t w = 0; w < L.words; ++w) L.key[w] = gx[w] & gy[w];
+  return find_gen(L, L.key.data());
+}
+
+int32_t upper_cover_count(JoinLattice& L, int32_t x) {
+  std::vector<int32_t> candidates;
+  for (int32_t k = 0; k < L.ji_count; ++k) {
+    if (has_bit(gen_of(L, x), k)) continue;
+    int32_t c = join_with_ji(L, x, k);
+    if (std::find(candidates.begin(), candidates.end(), c) == candidates.end())
+      candidates.push_back(c);
+  }
+  // c' < c exactly when gen(c') is a proper subset of gen(c); distinct elements
+  // have distinct bitsets, so a subset test suffices.
+  int32_t covers = 0;
+  for (int32_t c : candidates) {
+    bool minimal = true;
+    for (int32_t d : candidates) {
+      if (d == c) continue;
+      const uint64_t* gc = gen_of(L, c);
+      const uint64_t* gd = gen_of(L, d);
+      bool subset = true;
+      for (int32_t w = 0; w < L.words && subset; ++w) subset = (gd[w] & ~gc[w]) == 0;
+      if (subset) {
+        minimal = false;
+        break;
+      }
+    }
+    if (minimal && ++covers == 2) return 2;
+  }
+  return covers;
+}
+
+bool complete_pool(JoinLattice& L, int32_t limit) {
+  // Elements by the size of their bitsets: a creator comes before what it
+  // creates, and x v J_k for J_k not below x has a larger bitset than x. So when x
+  // is reached, the row of its creator c is complete, and
+  // x v J_k = (c v J_k) v J_k' (with x = c v J_k') is often known already.
+  size_t J = static_cast<size_t>(L.ji_count);
+  std::vector<std::vector<int32_t>> by_rank(J + 1);
+  for (int32_t x = 0; x < static_cast<int32_t>(L.visible.size()); ++x)
+    by_rank[static_cast<size_t>(rank_of(L, x))].push_back(x);
+  for (size_t r = 0; r <= J; ++r) {
+    for (size_t t = 0; t < by_rank[r].size(); ++t) {
+      int32_t x = by_rank[r][t];
+      int32_t c = L.creator[x];
+      int32_t via = L.creator_ji[x];
+      for (int32_t k = 0; k < L.ji_count; ++k) {
+        size_t slot = static_cast<size_t>(x) * J + static_cast<size_t>(k);
+        if (L.joins[slot] >= 0) continue;
+        if (c >= 0) {
+          int32_t y = L.joins[static_cast<size_t>(c) * J + static_cast<size_t>(k)];
+          int32_t z = y >= 0 ? L.joins[static_cast<size_t>(y) * J + static_cast<size_t>(via)] : -1;
+          if (z >= 0) {
+            L.joins[slot] = z;
+            continue;
+          }
+        }
+        int32_t before = static_cast<int32_t>(L.visible.size());
+        join_with_ji(L, x, k);
+        for (int32_t y = before; y < static_cast<int32_t>(L.visible.size()); ++y)
+          by_rank[static_cast<size_t>(rank_of(L, y))].push_back(y);
+        if (static_cast<int32_t>(L.visible.size()) > limit) return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::vector<int32_t> pool_join_table(JoinLattice& L) {
+  int32_t p = static_cast<int32_t>(L.visible.size());
+  size_t pp = static_cast<size_t>(p);
+  std::vector<int32_t> table(pp * pp);
+  std::vector<int32_t> order(pp), rank(pp);
+  for (int32_t x = 0; x < p; ++x) {
+    order[x] = x;
+    rank[x] = rank_of(L, x);
+  }
+  // A creator has a smaller bitset than what it creates.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
+  const int32_t* joins = L.joins.data();
+  size_t J = static_cast<size_t>(L.ji_count);
+  for (int32_t y : order) {
+    int32_t* row = table.data() + pp * static_cast<size_t>(y);
+    if (y == L.zero) {
+      for (int32_t x = 0; x < p; ++x) row[x] = x;
+      continue;
+    }
+    const int32_t* source = table.data() + pp * static_cast<size_t>(L.creator[y]);
+    size_t k = static_cast<size_t>(L.creator_ji[y]);
+    for (int32_t x = 0; x < p; ++x) row[x] = joins[static_cast<size_t>(source[x]) * J + k];
+  }
+  return table;
+}

@@ -1,0 +1,98 @@
+// Internal machinery of the congruence lattice: a hash index over a list of
+// equal-length vectors, and the join-irreducible representation of a lattice of
+// partitions closed under joins.
+//
+// Every element x of a join-closed family L of partitions is the join of the
+// join-irreducible members J_k of L below it; gen(x) is the bitset of those k.
+// x <= y exactly when gen(x) is inside gen(y), and the meet of two elements, when
+// L is a whole congruence lattice, is the element whose bitset is gen(x) AND
+// gen(y). Joins are folded from memoised joins x v J_k along a short list of
+// join-irreducibles (a basis) whose join is the other operand. Elements live in a
+// pool with numbers of their own; `visible` maps them to the numbers of the
+// congruence list, which follow the order of discovery.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "data/data.h"
+
+// Open-addressing index of the vectors stored contiguously in some array, by
+// value; each value is inserted once, so a lookup finds the first index inserted.
+struct VectorIndex {
+  int32_t length = 0;
+  std::vector<int32_t> slots;  // vector numbers, -1 for an empty slot
+  int32_t used = 0;
+};
+
+uint64_t hash_vector(const int32_t* v, int32_t length);
+// Sets up an empty index for vectors of `length` entries (may throw bad_alloc).
+void index_reset(VectorIndex& index, int32_t length);
+// The number of a vector equal to `v` among `data`, or -1.
+int32_t index_find(const VectorIndex& index, const int32_t* data, const int32_t* v);
+// Records vector `number` of `data` (not yet present; may throw bad_alloc).
+void index_insert(VectorIndex& index, const int32_t* data, int32_t number);
+
+constexpr int32_t kDirectBits = 22;
+
+struct JoinLattice {
+  int32_t n = 0;
+  int32_t ji_count = 0;       // J
+  int32_t words = 1;          // 64-bit words per bitset
+  std::vector<int32_t> pool;  // partitions, n entries each
+  VectorIndex pool_index;
+  std::vector<int32_t> visible;  // list number of a pool element, or -1
+  std::vector<uint64_t> gen;     // `words` per pool element
+  std::vector<int32_t> joins;    // J per pool element: pool number of x v J_k, -1 unknown
+  std::vector<int32_t> basis_start, basis_size, basis;  // join-irreducibles spanning x
+  // x = creator[x] v J_(creator_ji[x]) with creator[x] strictly below x; -1 for the zero.
+  std::vector<int32_t> creator, creator_ji;
+  int32_t zero = -1;                             // pool number of the zero partition
+  std::vector<int32_t> ji_element;               // pool number of J_k
+  std::vector<int32_t> ji_pair_start, ji_pairs;  // pairs (i, J_k[i]) with J_k[i] != i
+  std::vector<int32_t> parent, scratch;          // union-find scratch
+  std::vector<int32_t> visible_pool;             // pool number of list member k
+  std::vector<uint64_t> visible_gen;             // with `direct`: gen word of member k
+  // Index of the gen bitsets of the pool: the first word and the pool number per
+  // slot (number -1 for an empty slot).
+  std::vector<uint64_t> gen_slot_word;
+  std::vector<int32_t> gen_slot_element;
+  int32_t gen_used = 0;
+  // With at most kDirectBits join-irreducibles the bitset itself is the index.
+  std::vector<int32_t> direct;
+  // Join table of the completed pool (pool_join_table), entry x + pool_joins_size*y.
+  std::vector<int32_t> pool_joins;
+  int32_t pool_joins_size = 0;
+  std::vector<uint64_t> key;  // scratch bitset
+};
+
+// Builds the representation of the join closure of the partitions in `list`
+// (which become pool elements 0..count-1, visible as themselves). -1, or -2 on
+// memory failure (nothing reported).
+[[nodiscard]] StatusCode build_join_lattice(const ConList& list, JoinLattice& lattice);
+
+// Pool number of x v J_k (may add a pool element; may throw bad_alloc).
+int32_t join_with_ji(JoinLattice& lattice, int32_t x, int32_t k);
+// Adds x v J_k for every pool element x and every k until the pool is closed
+// under joins (then it is the whole join closure); false, with the pool left
+// partly extended, as soon as it holds more than `limit` elements (may throw
+// bad_alloc).
+bool complete_pool(JoinLattice& lattice, int32_t limit);
+// The join table of a complete pool, entry x + p*y for pool elements x and y
+// (p = pool size), with rows filled along the creators (may throw bad_alloc).
+std::vector<int32_t> pool_join_table(JoinLattice& lattice);
+// Pool number of x v y (may throw bad_alloc). An element whose bitset is
+// gen(x) OR gen(y) is the join when it exists; otherwise the join is folded.
+int32_t join_elements(JoinLattice& lattice, int32_t x, int32_t y);
+// With `direct`: for every bitset of a list member, that member's number (the
+// first one for a repeated partition); -1 elsewhere (may throw bad_alloc).
+std::vector<int32_t> direct_numbers(const JoinLattice& lattice);
+// Makes the visible list member `number` out of pool element x.
+void make_visible(JoinLattice& lattice, int32_t x, int32_t number);
+
+// Pool number of the element whose bitset is gen(x) AND gen(y), or -1 (in a whole
+// congruence lattice, the meet).
+int32_t meet_elements(JoinLattice& lattice, int32_t x, int32_t y);
+// Number of upper covers of x within the whole lattice (which must be complete),
+// counted up to 2.
+int32_t upper_cover_count(JoinLattice& lattice, int32_t x);

@@ -1,0 +1,82 @@
+// Join, meet and order of partitions in least-element form, each in O(n).
+//
+// In least-element form p[i] is the least member of the block of i, so p <= q
+// exactly when q[i] = q[p[i]] for every i, and p itself is a union-find forest in
+// which every element points straight at its root.
+#include <new>
+
+#include "congruence/congruence.h"
+
+namespace {
+
+int32_t find_root(int32_t* parent, int32_t x) {
+  while (parent[x] != x) {
+    parent[x] = parent[parent[x]];
+    x = parent[x];
+  }
+  return x;
+}
+
+}  // namespace
+
+StatusCode join_partitions(int32_t n, const int32_t* p, const int32_t* q,
+                           std::vector<int32_t>& result) {
+  try {
+    result.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store join congruence.");
+    return STATUS_FAILURE;
+  }
+  int32_t* parent = result.data();
+  for (int32_t i = 0; i < n; ++i) parent[i] = p[i];
+  // Roots stay the least members: the larger root is hung below the smaller.
+  for (int32_t i = 0; i < n; ++i) {
+    if (q[i] == i) continue;
+    int32_t x = find_root(parent, i);
+    int32_t y = find_root(parent, q[i]);
+    if (x < y) parent[y] = x;
+    if (y < x) parent[x] = y;
+  }
+  for (int32_t i = 0; i < n; ++i) parent[i] = parent[parent[i]];
+  return STATUS_SUCCESS;
+}
+
+StatusCode meet_partitions(int32_t n, const int32_t* p, const int32_t* q,
+                           std::vector<int32_t>& result) {
+  std::vector<int32_t> next, stamp, least;
+  try {
+    result.resize(static_cast<size_t>(n));
+    next.resize(static_cast<size_t>(n));
+    stamp.assign(static_cast<size_t>(n), -1);
+    least.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store meet congruence.");
+    return STATUS_FAILURE;
+  }
+  // Chain the members of every block of p in increasing order, then split each
+  // block by q: the first member seen with a given q-block leads its meet block.
+  std::vector<int32_t>& tail = least;  // reused: last member chained per block of p
+  for (int32_t i = 0; i < n; ++i) {
+    next[i] = -1;
+    if (p[i] != i) next[tail[p[i]]] = i;
+    tail[p[i]] = i;
+  }
+  for (int32_t leader = 0; leader < n; ++leader) {
+    if (p[leader] != leader) continue;
+    for (int32_t i = leader; i >= 0; i = next[i]) {
+      int32_t key = q[i];
+      if (stamp[key] != leader) {
+        stamp[key] = leader;
+        least[key] = i;
+      }
+      result[i] = least[key];
+    }
+  }
+  return STATUS_SUCCESS;
+}
+
+int32_t partition_leq(int32_t n, const int32_t* p, const int32_t* q) {
+  for (int32_t i = 0; i < n; ++i)
+    if (q[i] != q[p[i]]) return NO;
+  return YES;
+}
