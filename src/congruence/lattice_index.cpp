@@ -463,40 +463,59 @@ int32_t meet_elements(JoinLattice& L, int32_t x, int32_t y) {
   return find_gen(L, L.key.data());
 }
 
+bool is_subset(const uint64_t* a, const uint64_t* b, int32_t words) {
+  for (int32_t w = 0; w < words; ++w)
+    if ((a[w] & ~b[w]) != 0) return false;
+  return true;
+}
+
 int32_t upper_cover_count(JoinLattice& L, int32_t x) {
-  std::vector<int32_t> candidates;
+  // The upper covers are the minimal joins x v J_k with J_k not below x. One of
+  // the smallest bitsets is minimal; it is the only cover exactly when it lies
+  // below every other candidate.
+  int32_t least = -1;
+  int32_t least_rank = 0;
   for (int32_t k = 0; k < L.ji_count; ++k) {
     if (has_bit(gen_of(L, x), k)) continue;
     int32_t c = join_with_ji(L, x, k);
-    if (std::find(candidates.begin(), candidates.end(), c) == candidates.end())
-      candidates.push_back(c);
-  }
-  // c' < c exactly when gen(c') is a proper subset of gen(c); distinct elements
-  // have distinct bitsets, so a subset test suffices.
-  int32_t covers = 0;
-  for (int32_t c : candidates) {
-    bool minimal = true;
-    for (int32_t d : candidates) {
-      if (d == c) continue;
-      const uint64_t* gc = gen_of(L, c);
-      const uint64_t* gd = gen_of(L, d);
-      bool subset = true;
-      for (int32_t w = 0; w < L.words && subset; ++w) subset = (gd[w] & ~gc[w]) == 0;
-      if (subset) {
-        minimal = false;
-        break;
-      }
+    int32_t r = rank_of(L, c);
+    if (least < 0 || r < least_rank) {
+      least = c;
+      least_rank = r;
     }
-    if (minimal && ++covers == 2) return 2;
   }
-  return covers;
+  if (least < 0) return 0;
+  for (int32_t k = 0; k < L.ji_count; ++k) {
+    if (has_bit(gen_of(L, x), k)) continue;
+    int32_t c = join_with_ji(L, x, k);
+    if (!is_subset(gen_of(L, least), gen_of(L, c), L.words)) return 2;
+  }
+  return 1;
 }
+
+namespace {
+
+// x v J_k through the creators: with x = c v J_via, x v J_k = (c v J_k) v J_via.
+// Both joins are looked up or resolved the same way, down to `depth` levels;
+// below that (or for the zero) the partitions are joined.
+int32_t resolve_join(JoinLattice& L, int32_t x, int32_t k, int32_t depth) {
+  size_t J = static_cast<size_t>(L.ji_count);
+  int32_t known = L.joins[static_cast<size_t>(x) * J + static_cast<size_t>(k)];
+  if (known >= 0) return known;
+  int32_t c = L.creator[x];
+  if (c < 0 || depth == 0) return join_with_ji(L, x, k);
+  int32_t via = L.creator_ji[x];
+  int32_t y = resolve_join(L, c, k, depth - 1);
+  int32_t z = resolve_join(L, y, via, depth - 1);
+  L.joins[static_cast<size_t>(x) * J + static_cast<size_t>(k)] = z;
+  return z;
+}
+
+}  // namespace
 
 bool complete_pool(JoinLattice& L, int32_t limit) {
   // Elements by the size of their bitsets: a creator comes before what it
-  // creates, and x v J_k for J_k not below x has a larger bitset than x. So when x
-  // is reached, the row of its creator c is complete, and
-  // x v J_k = (c v J_k) v J_k' (with x = c v J_k') is often known already.
+  // creates, and x v J_k for J_k not below x has a larger bitset than x.
   size_t J = static_cast<size_t>(L.ji_count);
   std::vector<std::vector<int32_t>> by_rank(J + 1);
   for (int32_t x = 0; x < static_cast<int32_t>(L.visible.size()); ++x)
@@ -504,27 +523,16 @@ bool complete_pool(JoinLattice& L, int32_t limit) {
   for (size_t r = 0; r <= J; ++r) {
     for (size_t t = 0; t < by_rank[r].size(); ++t) {
       int32_t x = by_rank[r][t];
-      int32_t c = L.creator[x];
-      int32_t via = L.creator_ji[x];
       for (int32_t k = 0; k < L.ji_count; ++k) {
-        size_t slot = static_cast<size_t>(x) * J + static_cast<size_t>(k);
-        if (L.joins[slot] >= 0) continue;
-        if (c >= 0) {
-          int32_t y = L.joins[static_cast<size_t>(c) * J + static_cast<size_t>(k)];
-          int32_t z = y >= 0 ? L.joins[static_cast<size_t>(y) * J + static_cast<size_t>(via)] : -1;
-          if (z >= 0) {
-            L.joins[slot] = z;
-            continue;
-          }
-        }
         int32_t before = static_cast<int32_t>(L.visible.size());
-        join_with_ji(L, x, k);
+        resolve_join(L, x, k, 6);
         for (int32_t y = before; y < static_cast<int32_t>(L.visible.size()); ++y)
           by_rank[static_cast<size_t>(rank_of(L, y))].push_back(y);
         if (static_cast<int32_t>(L.visible.size()) > limit) return false;
       }
     }
   }
+  L.complete = true;
   return true;
 }
 
@@ -551,6 +559,71 @@ std::vector<int32_t> pool_join_table(JoinLattice& L) {
     const int32_t* source = table.data() + pp * static_cast<size_t>(L.creator[y]);
     size_t k = static_cast<size_t>(L.creator_ji[y]);
     for (int32_t x = 0; x < p; ++x) row[x] = joins[static_cast<size_t>(source[x]) * J + k];
+  }
+  return table;
+}
+
+namespace {
+
+// Pool numbers sorted by bitset size, largest first.
+std::vector<int32_t> by_decreasing_rank(const JoinLattice& L) {
+  int32_t p = static_cast<int32_t>(L.visible.size());
+  std::vector<int32_t> order(static_cast<size_t>(p)), rank(static_cast<size_t>(p));
+  for (int32_t x = 0; x < p; ++x) {
+    order[x] = x;
+    rank[x] = rank_of(L, x);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return rank[a] > rank[b]; });
+  return order;
+}
+
+}  // namespace
+
+std::vector<int32_t> pool_meet_table(JoinLattice& L) {
+  int32_t p = static_cast<int32_t>(L.visible.size());
+  size_t pp = static_cast<size_t>(p);
+  std::vector<int32_t> mi;
+  for (int32_t x = 0; x < p; ++x)
+    if (upper_cover_count(L, x) == 1) mi.push_back(x);
+  size_t count = mi.size();
+  // with_mi[x*count + k] = x ^ M_k.
+  std::vector<int32_t> with_mi(pp * count);
+  for (int32_t x = 0; x < p; ++x)
+    for (size_t k = 0; k < count; ++k) {
+      int32_t z = meet_elements(L, x, mi[k]);
+      if (z < 0) return {};
+      with_mi[static_cast<size_t>(x) * count + k] = z;
+    }
+  std::vector<int32_t> order = by_decreasing_rank(L);
+  int32_t top = order[0];
+  // y = above[y] ^ M_(via[y]), found on the way down from the top through the
+  // meet-irreducibles above y.
+  std::vector<int32_t> above(pp, -1), via(pp, -1);
+  for (int32_t y = 0; y < p; ++y) {
+    int32_t r = top;
+    for (size_t k = 0; k < count && r != y; ++k) {
+      if (!is_subset(gen_of(L, y), gen_of(L, mi[k]), L.words)) continue;
+      int32_t next = with_mi[static_cast<size_t>(r) * count + k];
+      if (next == r) continue;
+      if (next == y) {
+        above[y] = r;
+        via[y] = static_cast<int32_t>(k);
+      }
+      r = next;
+    }
+    if (y != top && above[y] < 0) return {};
+  }
+  std::vector<int32_t> table(pp * pp);
+  for (int32_t y : order) {
+    int32_t* row = table.data() + pp * static_cast<size_t>(y);
+    if (y == top) {
+      for (int32_t x = 0; x < p; ++x) row[x] = x;
+      continue;
+    }
+    const int32_t* source = table.data() + pp * static_cast<size_t>(above[y]);
+    size_t k = static_cast<size_t>(via[y]);
+    for (int32_t x = 0; x < p; ++x) row[x] = with_mi[static_cast<size_t>(source[x]) * count + k];
   }
   return table;
 }

@@ -63,6 +63,9 @@ struct JoinLattice {
   // Join table of the completed pool (pool_join_table), entry x + pool_joins_size*y.
   std::vector<int32_t> pool_joins;
   int32_t pool_joins_size = 0;
+  bool complete = false;  // complete_pool succeeded: every x v J_k is known
+  // Meet table of the completed pool (pool_meet_table), same layout; may be empty.
+  std::vector<int32_t> pool_meets;
   std::vector<uint64_t> key;  // scratch bitset
 };
 
@@ -81,6 +84,11 @@ bool complete_pool(JoinLattice& lattice, int32_t limit);
 // The join table of a complete pool, entry x + p*y for pool elements x and y
 // (p = pool size), with rows filled along the creators (may throw bad_alloc).
 std::vector<int32_t> pool_join_table(JoinLattice& lattice);
+// The meet table of a complete pool that is a whole congruence lattice, entry
+// x + p*y, filled along meet-irreducibles: every y below the top is c ^ M for a
+// meet-irreducible M and an element c above y, so row y is row c with each entry
+// met with M. Empty when some meet is missing (may throw bad_alloc).
+std::vector<int32_t> pool_meet_table(JoinLattice& lattice);
 // Pool number of x v y (may throw bad_alloc). An element whose bitset is
 // gen(x) OR gen(y) is the join when it exists; otherwise the join is folded.
 int32_t join_elements(JoinLattice& lattice, int32_t x, int32_t y);

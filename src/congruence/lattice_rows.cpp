@@ -8,6 +8,12 @@ void prepare_rows(LatticeRows& rows, JoinLattice& L, int32_t m) {
   rows.m = m;
   rows.numbers.clear();
   if (!L.direct.empty()) rows.numbers = direct_numbers(L);
+  // A complete pool of moderate size gets its meets tabulated along the
+  // meet-irreducibles, cheaper than a bitset lookup per meet.
+  constexpr int32_t kMeetTableLimit = 6000;
+  if (L.direct.empty() && L.complete && L.pool_meets.empty() &&
+      static_cast<int32_t>(L.visible.size()) <= kMeetTableLimit)
+    L.pool_meets = pool_meet_table(L);
 }
 
 void join_row(LatticeRows& rows, int32_t b, int32_t* row) {
@@ -49,6 +55,15 @@ bool meet_row(LatticeRows& rows, int32_t b, int32_t* row) {
     return missing >= 0;
   }
   const int32_t* pool_of = L.visible_pool.data();
+  if (!L.pool_meets.empty()) {
+    const int32_t* source = L.pool_meets.data() + L.visible.size() * pool_of[b];
+    for (int32_t a = 0; a < m; ++a) {
+      int32_t k = L.visible[source[pool_of[a]]];
+      missing |= k;
+      row[a] = k;
+    }
+    return missing >= 0;
+  }
   for (int32_t a = 0; a < m; ++a) {
     int32_t z = meet_elements(L, pool_of[a], pool_of[b]);
     int32_t k = z < 0 ? -1 : L.visible[z];

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -66,15 +67,23 @@ void put_line(Output& out, int32_t value) {
 
 void put_values(Output& out, const int32_t* values, size_t count) {
   const DigitTable& d = digits();
-  for (size_t i = 0; i < count; ++i) {
-    int32_t v = values[i];
-    if (out.buffer.size() - out.used < 16) flush(out);
-    if (v >= 0 && v < kTableLimit) {
-      std::memcpy(out.buffer.data() + out.used, d.text[v], 8);
-      out.used += d.length[v];
-    } else {
-      put_line(out, v);
+  constexpr size_t kChunk = 4096;  // values per pass; each takes at most 8 bytes here
+  for (size_t start = 0; start < count; start += kChunk) {
+    size_t end = std::min(count, start + kChunk);
+    if (out.buffer.size() - out.used < 8 * kChunk + 16) flush(out);
+    char* at = out.buffer.data() + out.used;
+    for (size_t i = start; i < end; ++i) {
+      int32_t v = values[i];
+      if (v >= 0 && v < kTableLimit) {
+        std::memcpy(at, d.text[v], 8);
+        at += d.length[v];
+      } else {
+        out.used = static_cast<size_t>(at - out.buffer.data());
+        put_line(out, v);
+        at = out.buffer.data() + out.used;
+      }
     }
+    out.used = static_cast<size_t>(at - out.buffer.data());
   }
 }
 

@@ -4,10 +4,25 @@
 // fragment through the static methods ResultLogAppend and ProgressLogAppend of
 // its class morvane.Progress.
 //
-// The exported entry points (JNI_OnLoad, Java_morvane_Compute_run_1tesq,
-// Java_morvane_Compute_stop_1tesq) are defined in bridge.cpp with the JNI
-// declarations of the JDK. This header holds the text conversions that the bridge
-// applies at the boundary, which need no virtual machine and are tested alone.
+// The exported entry points are defined in bridge.cpp against the JDK's jni.h; the
+// virtual machine finds them by name, so they are not declared here:
+// - JNI_OnLoad(vm, reserved): resolves morvane/Progress and its two static methods
+//   "(Ljava/lang/String;)V" and installs the host senders. JNI_VERSION_1_2, or -1
+//   (no pending exception left) when the class or a method is missing, so that the
+//   virtual machine refuses the library.
+// - Java_morvane_Compute_run_1tesq(env, unused, project, verbosity): sets host mode,
+//   the verbosity and a clear stop flag, runs the project and returns when the run
+//   has ended, every project file closed. The outcome reaches the host only as the
+//   run's final message. While another run is under way it changes nothing and
+//   sends the caller an error line (two progress calls) instead.
+// - Java_morvane_Compute_stop_1tesq(env, unused): asks the run under way to stop;
+//   any thread, any time; without a run it has no effect on the next one.
+// Every sender call makes one Java string, deletes its local reference afterwards,
+// and clears an exception thrown by the callback (describing the first of a run on
+// standard error), so that the run goes on.
+//
+// This header holds the text conversions that the bridge applies at the boundary,
+// which need no virtual machine and are tested alone.
 #pragma once
 
 #include <cstddef>

@@ -13,6 +13,7 @@ import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.List;
 
 final class HostCases {
@@ -188,5 +189,35 @@ final class HostCases {
     check(got.stream().anyMatch(f -> f.text().equals("Reading algebra `a\ufffd.alg'.")),
           "the byte 0xff did not arrive as U+FFFD");
     check(HostTest.lastText(got, 1).equals(FAILED), "the run with a missing algebra did not fail");
+  }
+
+  // A run without a project name, and a run started from inside a callback of the
+  // run under way: the first reports and ends, the second is refused and the outer
+  // run goes on undisturbed.
+  static void misuse() throws Exception {
+    List<Progress.Fragment> got = HostTest.runHost(null, 2);
+    List<HostTest.Expected> usage = HostTest.readFragments("missing");
+    List<HostTest.Expected> want = new ArrayList<>();
+    want.add(new HostTest.Expected('P', "\n!! "));
+    want.add(new HostTest.Expected('P', "No project name was given."));
+    want.addAll(usage.subList(2, usage.size()));
+    HostTest.checkFragments(got, want, "run without a project name");
+    check(HostTest.regularFiles(work).isEmpty(), "a run without a project name left files");
+
+    HostTest.copyInputs(LABEL, work);
+    String trigger = "Labeling a congruence lattice.";
+    Progress.onFragment = text -> {
+      if (text.equals(trigger)) Compute.run_tesq("l", 2);
+    };
+    try {
+      got = HostTest.runHost("l", 2);
+    } finally {
+      Progress.onFragment = null;
+    }
+    want = new ArrayList<>(HostTest.readFragments(LABEL));
+    int at = want.indexOf(new HostTest.Expected('P', trigger)) + 1;
+    want.add(at, new HostTest.Expected('P', REFUSAL));
+    want.add(at, new HostTest.Expected('P', "\n!! "));
+    HostTest.checkFragments(got, want, "run started from a callback");
   }
 }

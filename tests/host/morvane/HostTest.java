@@ -50,6 +50,7 @@ public final class HostTest {
       case "refuse" -> HostCases.refuseSecondRun();
       case "exception" -> HostCases.throwingCallbacks();
       case "names" -> HostCases.names();
+      case "misuse" -> HostCases.misuse();
       default -> check(false, "unknown case " + args[3]);
     }
     if (failures > 0) {

@@ -4,6 +4,7 @@ package morvane;
 
 import java.util.ArrayList;
 import java.util.List;
+import java.util.function.Consumer;
 
 public final class Progress {
   private Progress() {}
@@ -15,6 +16,9 @@ public final class Progress {
 
   // When set, every callback throws after it has recorded its fragment.
   public static volatile boolean throwing = false;
+
+  // When set, called with every fragment after it has been recorded.
+  public static volatile Consumer<String> onFragment = null;
 
   public static void ResultLogAppend(String text) {
     record('R', text);
@@ -29,6 +33,8 @@ public final class Progress {
       fragments.add(new Fragment(channel, text, Thread.currentThread()));
       fragments.notifyAll();
     }
+    Consumer<String> hook = onFragment;
+    if (hook != null) hook.accept(text);
     if (throwing) throw new IllegalStateException("callback refuses the fragment");
   }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "run/capture.h"
+#include "tct/fixtures.h"
 #include "tct/tct.h"
 
 namespace {
@@ -87,4 +88,45 @@ TEST(SharedAlgebras, TypeSetsMatchTheRecordedFacts) {
     ++checked;
   }
   EXPECT_GT(checked, 400);
+}
+
+// The logged closures against the quiet ones on every shared algebra of at most 20
+// elements (up to 24 they agree as well; the logged labelling of S4 alone takes
+// about 100 seconds).
+TEST(SharedAlgebras, QuietAndLoggedLabelsAgreeOnTheSmallOnes) {
+  const char* shared = std::getenv("TESQ_SHARED_DIR");
+  if (shared == nullptr) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
+  const std::string folder = std::string(shared) + "/algebras/";
+  std::ifstream facts(folder + "facts.tsv");
+  ASSERT_TRUE(facts.good());
+  std::string line;
+  std::getline(facts, line);  // header
+  int32_t compared = 0;
+  while (std::getline(facts, line)) {
+    std::istringstream fields(line);
+    std::string name, n_text;
+    std::getline(fields, name, '\t');
+    std::getline(fields, n_text, '\t');
+    if (std::stoi(n_text) > 20) continue;
+    SCOPED_TRACE(name);
+    Algebra algebra;
+    ConList congruences;
+    {
+      tct_test::Silence silence(false);
+      ASSERT_EQ(STATUS_SUCCESS, read_algebra((folder + name + ".alg").c_str(), algebra));
+      ASSERT_TRUE(read_cons(folder + name + ".cons", algebra.size, congruences));
+    }
+    TypeLabelList quiet, logged;
+    {
+      tct_test::Silence silence(false);
+      ASSERT_EQ(STATUS_SUCCESS, label_congruence_lattice(algebra, congruences, quiet));
+    }
+    {
+      tct_test::Silence silence(true);
+      ASSERT_EQ(STATUS_SUCCESS, label_congruence_lattice(algebra, congruences, logged));
+    }
+    EXPECT_EQ(logged.data, quiet.data);
+    ++compared;
+  }
+  EXPECT_GT(compared, 300);
 }
