@@ -7,9 +7,8 @@
 // without repeated partitions the order is held as bitsets of strict up-sets,
 // built from one bitset per pair of elements (the congruences that hold the
 // pair), so ordering thousands of congruences costs no m x m x n comparison and
-// the move-up is a scan over machine words. A list with repeats is ordered by the
-// order codes of a pairwise comparison and one transitive pass, which then decide
-// exactly as for any list.
+// the move-up is a scan over machine words. A list with repeats is ordered by
+// order_partitions, whose codes then decide.
 #include <algorithm>
 #include <new>
 #include <unordered_map>
@@ -111,46 +110,6 @@ void build_up_sets(const ConList& list, LatticeOrder& order) {
       live.resize(kept);
     }
     row[i >> 6] &= ~(uint64_t{1} << (i & 63));
-  }
-}
-
-// The order codes of a list, compared pairwise and closed by one transitive pass
-// (what order_partitions gives; kept here for lists with repeated partitions).
-void build_order_codes(const ConList& list, std::vector<int32_t>& codes) {
-  const int32_t m = list.count;
-  const size_t ms = static_cast<size_t>(m);
-  codes.assign(ms * ms, ORDER_INCOMPARABLE);
-  auto at = [&](int32_t a, int32_t b) -> int32_t& {
-    return codes[static_cast<size_t>(a) + ms * b];
-  };
-  auto leq = [&](int32_t a, int32_t b) {
-    const int32_t* p = vector_at(list, a);
-    const int32_t* q = vector_at(list, b);
-    for (int32_t x = 0; x < list.length; ++x) {
-      if (q[p[x]] != q[x]) return false;
-    }
-    return true;
-  };
-  for (int32_t a = 0; a < m; ++a) at(a, a) = ORDER_EQUAL;
-  for (int32_t a = 0; a < m; ++a) {
-    for (int32_t b = 0; b < m; ++b) {
-      if (a == b || !leq(a, b)) continue;
-      at(a, b) = ORDER_COVERED;
-      at(b, a) = ORDER_COVERS;
-    }
-  }
-  auto below = [&](int32_t a, int32_t b) {
-    return at(a, b) == ORDER_COVERED || at(a, b) == ORDER_BELOW;
-  };
-  for (int32_t a = 0; a < m; ++a) {
-    for (int32_t b = 0; b < m; ++b) {
-      if (!below(a, b)) continue;
-      for (int32_t c = 0; c < m; ++c) {
-        if (!below(b, c)) continue;
-        at(a, c) = ORDER_BELOW;
-        at(c, a) = ORDER_ABOVE;
-      }
-    }
   }
 }
 
@@ -287,7 +246,7 @@ StatusCode order_and_covers(const ConList& list, LatticeOrder& order, std::vecto
     order.list = &list;
     order.coded = force_codes || has_repeats(list);
     if (order.coded) {
-      build_order_codes(list, order.matrix);
+      if (order_partitions(list, order.matrix) != STATUS_SUCCESS) return STATUS_FAILURE;
     } else {
       build_up_sets(list, order);
     }
