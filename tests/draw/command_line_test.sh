@@ -76,6 +76,10 @@ expect_refusal "output folder missing" \
   "tesq-draw: no/such/dir.svg: cannot create the output file (No such file or directory)" \
   --lat ok.lat --svg no/such/dir.svg boolean2.con
 
+mkdir folder.con
+expect_refusal "folder as input" "tesq-draw: folder.con: cannot read the file (Is a directory)" folder.con
+rmdir folder.con
+
 # --- default output next to the input -------------------------------------------
 mkdir sub && cp boolean2.con sub/
 "$draw" sub/boolean2.con > .out 2> .err || bad "default output: exit status $?"
