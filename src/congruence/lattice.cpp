@@ -113,7 +113,6 @@ void fill_join_table(JoinLattice& L, int32_t m, std::vector<int32_t>& table) {
   LatticeRows rows;
   prepare_rows(rows, L, m);
   for (int32_t b = 0; b < m; ++b) join_row(rows, b, table.data() + static_cast<size_t>(m) * b);
-  L.pool_joins = std::vector<int32_t>();
 }
 
 // Meets through the join-irreducible bitsets; the same lines as compute_meets.
