@@ -30,8 +30,8 @@ void print_help() {
   print_usage(stdout);
   std::fputs(
       "\n"
-      "Converts finite algebras between tesq's algebra files (.alg) and the XML\n"
-      "algebra files (.ua) of the graphical tools of universal algebra.\n"
+      "Converts finite algebras between tesq's algebra files (.alg) and XML\n"
+      "algebra files (.ua).\n"
       "\n"
       "tesq-convert IN.ua [DIRECTORY]\n"
       "  writes one algebra file per algebra of IN.ua (an <algebra> or an\n"
