@@ -52,7 +52,8 @@ Algebra chain_product(const std::vector<int32_t>& lengths) {
       for (int32_t x = 0; x < n; ++x) {
         std::vector<int32_t> d = digits[static_cast<size_t>(x)];
         const std::vector<int32_t>& e = digits[static_cast<size_t>(y)];
-        for (size_t i = 0; i < d.size(); ++i) d[i] = join ? std::max(d[i], e[i]) : std::min(d[i], e[i]);
+        for (size_t i = 0; i < d.size(); ++i)
+          d[i] = join ? std::max(d[i], e[i]) : std::min(d[i], e[i]);
         op.table[static_cast<size_t>(x) + static_cast<size_t>(n) * y] = compose(d);
       }
     a.operations.push_back(op);
@@ -131,10 +132,11 @@ int main(int argc, char** argv) {
         std::printf("%-10s missing %s\n", w.name, unary_path.c_str());
         continue;
       }
-    } else if (write_algebra((name + ".alg").c_str(), chain_product(w.chains)) != STATUS_SUCCESS) {
-      return 1;
+    } else {
+      message_depth = 9;  // the writer's step line reaches no channel
+      if (write_algebra((name + ".alg").c_str(), chain_product(w.chains)) != STATUS_SUCCESS)
+        return 1;
     }
-    Algebra probe;
     int32_t n = 0;
     {
       FILE* f = std::fopen((name + ".alg").c_str(), "r");

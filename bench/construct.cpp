@@ -68,7 +68,7 @@ int main() {
   const Operation* operations[2] = {&p.operations[0], &p.operations[0]};
   int32_t sizes[2] = {p.size, p.size};
   std::vector<int32_t> table;
-  VectorIndex no_index;
+  UniverseIndex no_index;
   double linear = best_of_three([&] {
     if (product_operation_table(sizes, operations, q_universe, no_index, table) !=
         STATUS_SUCCESS) {

@@ -55,21 +55,24 @@ struct ClosureContext {
   int32_t element = 0;
 };
 
-// -1 go on, -3 stop the run early, any other value: a failure already reported.
+// -1 go on, -3 stop the run early, -21 a run nested in the callback saw the stop
+// request (the engine then ends with -21 too), any other value: a failure already
+// reported.
 using ElementCallback = int32_t (*)(const ClosureContext& context, void* user_data);
 
 // Generates the subuniverse of A^k spanned by the vectors of `vectors` (length k,
-// entries in [0, n-1]), appending every new vector in place: on return vectors
-// 0..g-1 are the generators unchanged and the new vectors follow in the order
-// found. `structures` may be null (the engine then keeps a list of its own for the
-// callbacks and frees it); when given it is emptied first and filled with one
-// record per vector. `callback` may be null; it is called once per generator and
-// once per new vector, with `user_data`. The stop flag is read before every tuple.
-// -1 the closure is complete; -3 a callback stopped the run (its vector's term has
-// been written); -21 interrupted by the stop request; -2 failure (reported; a
-// callback's own failure value also gives -2, without a further message). After
-// -3, -21 and -2 both lists keep everything found so far, record i describing
-// vector i.
+// entries in [0, n-1], `data` holding exactly count x k entries), appending every
+// new vector in place: on return vectors 0..g-1 are the generators unchanged and
+// the new vectors follow in the order found. `structures` may be null (the engine
+// then keeps a list of its own for the callbacks and frees it); when given it is
+// emptied first and filled with one record per vector. `callback` may be null; it
+// is called once per generator and once per new vector, with `user_data`. The stop
+// flag is read before every tuple.
+// -1 the closure is complete; -3 a callback stopped the run (the term of its vector
+// has been written); -21 interrupted by the stop request, here or in a run nested
+// in a callback; -2 failure, reported (two equal generators among them; a
+// callback's own failure value gives -2 without a further message). After -3, -21
+// and -2 both lists keep everything found so far, record i describing vector i.
 [[nodiscard]] StatusCode generate_subpower(const Algebra& algebra, VectorList& vectors,
                                            ArgumentStructureList* structures,
                                            ElementCallback callback, void* user_data);

@@ -255,11 +255,48 @@ StatusCode run_row(Run& run, PackedStore<Key>& store, int32_t operation, int32_t
   return STATUS_SUCCESS;
 }
 
+// The same walk with the hash index, in batches: the candidates of a batch are
+// computed first (they depend only on vectors below H, which do not change) and the
+// index slots they need are fetched into the cache; then the tuples are taken in
+// order, each after its checkpoint, so a vector added by one tuple is found by the
+// next ones as before.
+constexpr int32_t kBatch = 16;
+
+template <typename Key, typename Evaluate>
+StatusCode run_row_batched(Run& run, PackedStore<Key>& store, int32_t operation, int32_t arity,
+                           int32_t lo, int32_t hi, int32_t* tuple, Evaluate evaluate) {
+  Key batch_keys[kBatch];
+  uint32_t batch_hashes[kBatch];
+  RowClock clock = start_row(run, lo);
+  for (int32_t first = lo; first < hi; first += kBatch) {
+    const int32_t count = std::min(kBatch, hi - first);
+    const Key* keys = store.keys.data();
+    for (int32_t j = 0; j < count; ++j) {
+      batch_keys[j] = evaluate(keys[first + j]);
+      batch_hashes[j] = hash_key(batch_keys[j]);
+      __builtin_prefetch(run.index.slots.data() + (batch_hashes[j] & run.index.mask));
+    }
+    for (int32_t j = 0; j < count; ++j) {
+      const int32_t t0 = first + j;
+      if (!row_checkpoint(run, clock, t0)) return STATUS_INTERRUPTED;
+      uint64_t position = 0;
+      if (contains_key(run, store, batch_keys[j], batch_hashes[j], position)) continue;
+      tuple[0] = t0;
+      settle(run, clock, t0 + 1);
+      StatusCode rc = add_packed(run, store, operation, arity, tuple, batch_keys[j],
+                                 batch_hashes[j], position);
+      if (rc != STATUS_SUCCESS) return rc;
+    }
+  }
+  settle(run, clock, hi);
+  return STATUS_SUCCESS;
+}
+
 template <typename Key, typename Evaluate>
 StatusCode run_row(Run& run, PackedStore<Key>& store, int32_t operation, int32_t arity,
                    int32_t lo, int32_t hi, int32_t* tuple, Evaluate evaluate) {
   if (store.bitset_on) return run_row<true>(run, store, operation, arity, lo, hi, tuple, evaluate);
-  return run_row<false>(run, store, operation, arity, lo, hi, tuple, evaluate);
+  return run_row_batched(run, store, operation, arity, lo, hi, tuple, evaluate);
 }
 
 // Chunk lookups when a coordinate's table is small next to the row; otherwise one

@@ -11,8 +11,16 @@ namespace closure_engine {
 namespace {
 
 using closure_index::find_in_index;
-using closure_index::hash_row;
 using closure_index::insert_in_index;
+using closure_index::mix64;
+
+uint32_t finish_hash(uint64_t sum) { return static_cast<uint32_t>(mix64(sum)); }
+
+uint32_t hash_of(const RowStore& store, const int32_t* v, size_t k) {
+  uint64_t sum = 0;
+  for (size_t m = 0; m < k; ++m) sum += static_cast<uint32_t>(v[m]) * store.multipliers[m];
+  return finish_hash(sum);
+}
 
 int32_t find_row(const Run& run, const RowStore& store, const int32_t* v, uint32_t hash,
                  uint64_t& position) {
@@ -67,16 +75,20 @@ StatusCode prepare_store(Run& run, RowStore& store) {
   }
   try {
     store.scratch.assign(static_cast<size_t>(run.k), 0);
+    store.multipliers.resize(static_cast<size_t>(run.k));
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory. EC 0007");
     return STATUS_FAILURE;
+  }
+  for (size_t m = 0; m < store.multipliers.size(); ++m) {
+    store.multipliers[m] = mix64(0x9E3779B97F4A7C15ull * (m + 1)) | 1;
   }
   return STATUS_SUCCESS;
 }
 
 StatusCode index_generator(Run& run, RowStore& store, int32_t i) {
   const int32_t* v = vector_at(*run.vectors, i);
-  uint32_t hash = hash_row(v, run.k);
+  uint32_t hash = hash_of(store, v, static_cast<size_t>(run.k));
   uint64_t position = 0;
   if (find_row(run, store, v, hash, position) >= 0) {
     msg_error("Error: same generator used twice. EC 0008");
@@ -96,12 +108,18 @@ StatusCode evaluate_row(Run& run, RowStore& store, int32_t operation, int32_t ar
   const size_t k = static_cast<size_t>(run.k);
   const int32_t* const* bases = run.bases.data();
   int32_t* scratch = store.scratch.data();
+  const uint64_t* multipliers = store.multipliers.data();
   RowClock clock = start_row(run, lo);
   for (int32_t t0 = lo; t0 < hi; ++t0) {
     if (!row_checkpoint(run, clock, t0)) return STATUS_INTERRUPTED;
     const int32_t* source = run.vectors->data.data() + static_cast<size_t>(t0) * k;
-    for (size_t m = 0; m < k; ++m) scratch[m] = bases[m][source[m]];
-    const uint32_t hash = hash_row(scratch, run.k);
+    uint64_t sum = 0;
+    for (size_t m = 0; m < k; ++m) {
+      const int32_t value = bases[m][source[m]];
+      scratch[m] = value;
+      sum += static_cast<uint32_t>(value) * multipliers[m];
+    }
+    const uint32_t hash = finish_hash(sum);
     uint64_t position = 0;
     if (find_row(run, store, scratch, hash, position) >= 0) continue;
     tuple[0] = t0;
@@ -115,9 +133,10 @@ StatusCode evaluate_row(Run& run, RowStore& store, int32_t operation, int32_t ar
 
 StatusCode evaluate_constant(Run& run, RowStore& store, int32_t operation, int32_t value,
                              int32_t* tuple) {
+  const size_t k = static_cast<size_t>(run.k);
   if (!next_tuple(run)) return STATUS_INTERRUPTED;
   std::fill(store.scratch.begin(), store.scratch.end(), value);
-  const uint32_t hash = hash_row(store.scratch.data(), run.k);
+  const uint32_t hash = hash_of(store, store.scratch.data(), k);
   uint64_t position = 0;
   if (find_row(run, store, store.scratch.data(), hash, position) >= 0) return STATUS_SUCCESS;
   return add_row(run, store, operation, 0, tuple, hash, position);

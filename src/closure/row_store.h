@@ -10,10 +10,14 @@
 
 namespace closure_engine {
 
-// Longer vectors: compared as rows of the list, with their hashes kept.
+// Longer vectors: compared as rows of the list, with their hashes kept. The hash
+// of a row is the sum of its entries times one fixed odd multiplier per coordinate,
+// mixed at the end: the products are independent, so it costs next to nothing on
+// top of computing the entries.
 struct RowStore {
-  std::vector<uint32_t> hashes;  // hash of every vector of the list
-  std::vector<int32_t> scratch;  // the candidate being computed
+  std::vector<uint32_t> hashes;       // hash of every vector of the list
+  std::vector<int32_t> scratch;       // the candidate being computed
+  std::vector<uint64_t> multipliers;  // one per coordinate
 };
 
 // Working arrays for the generators: -1, or -2 after reporting.

@@ -8,7 +8,8 @@
 // turns fastest) and walked as rows: positions 1..r-1 fixed, position 0 running
 // over [lo, H). The table offsets of positions 1..r-1 are computed once per row;
 // a tuple then costs a few table lookups and one membership test (packed_store.h
-// for vectors that fit into a machine word, row_store.h for longer ones).
+// for vectors that fit into a machine word, word_store.h for a few words of small
+// coordinates, row_store.h for the rest).
 //
 // Every candidate of a pass depends only on vectors below H, which do not change
 // during the pass. So the rows of a pass can be split into chunks evaluated
@@ -22,6 +23,7 @@
 #include "closure/engine_run.h"
 #include "closure/packed_store.h"
 #include "closure/row_store.h"
+#include "closure/word_store.h"
 
 namespace {
 
@@ -162,6 +164,30 @@ int32_t bits_per_coordinate(int32_t n) {
   return bits;
 }
 
+template <int W>
+StatusCode run_with_words(Run& run, int32_t bits) {
+  WordStore<W> store;
+  store.bits = bits;
+  store.per_word = 64 / bits;
+  store.coordinate_mask = (uint64_t{1} << bits) - 1;
+  return run_engine(run, store);
+}
+
+// Vectors of at most 8-bit coordinates in 2 to 8 words; 0 when they do not fit.
+StatusCode run_with_words(Run& run, int32_t bits, int32_t words) {
+  switch (words) {
+    case 2: return run_with_words<2>(run, bits);
+    case 3: return run_with_words<3>(run, bits);
+    case 4: return run_with_words<4>(run, bits);
+    case 5: return run_with_words<5>(run, bits);
+    case 6: return run_with_words<6>(run, bits);
+    case 7: return run_with_words<7>(run, bits);
+    default: return run_with_words<8>(run, bits);
+  }
+}
+
+// The way of keying vectors: one 32- or 64-bit word when the whole vector fits,
+// several words when its coordinates are small, whole rows otherwise.
 StatusCode run_with_store(Run& run) {
   if (allocate_run(run) != STATUS_SUCCESS) return STATUS_FAILURE;
   const int32_t bits = bits_per_coordinate(run.n);
@@ -179,6 +205,11 @@ StatusCode run_with_store(Run& run) {
     store.key_bits = static_cast<int32_t>(key_bits);
     store.coordinate_mask = (uint64_t{1} << bits) - 1;
     return run_engine(run, store);
+  }
+  if (bits <= kMostWordBits) {
+    const int32_t per_word = 64 / bits;
+    const int32_t words = (run.k + per_word - 1) / per_word;
+    if (words <= kMostWords) return run_with_words(run, bits, words);
   }
   RowStore store;
   return run_engine(run, store);

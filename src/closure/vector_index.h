@@ -3,20 +3,17 @@
 // Open addressing with linear probing over vector numbers: a slot holds the number
 // of a vector in its low 24 bits and 8 further bits of the vector's hash above
 // them, so most probes that do not match are rejected without touching the vector.
-// The table doubles when it is three quarters full, so a lookup costs O(1)
-// whatever the count (at most 9,999,999 < 2^24 vectors).
+// The table doubles when it is half full, so a lookup costs O(1) whatever the
+// count (at most 9,999,999 < 2^24 vectors) and the index takes 8 to 16 bytes a
+// vector.
 //
-// Two ways of keying a vector:
-// - packed: when k coordinates of b bits each fit into a machine word (b = the bits
-//   of n-1), the whole vector is one 32- or 64-bit key; the run keeps one key per
-//   vector and both evaluates and compares on keys;
-// - general: the run keeps one 32-bit hash per vector and compares the int32 rows
-//   of the vector list itself.
+// The stores that use it say what a vector's key is and how two are compared:
+// packed_store.h (one 32- or 64-bit word), word_store.h (several words),
+// row_store.h (the int32 rows of the vector list itself).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace closure_index {
@@ -48,19 +45,6 @@ inline uint64_t mix64(uint64_t x) {
 // slot, its top 8 bits are the fingerprint.
 inline uint32_t hash_key(uint64_t key) {
   return static_cast<uint32_t>(((key ^ (key >> 31)) * 0x9E3779B97F4A7C15ull) >> 32);
-}
-
-// 32-bit hash of a vector of `length` int32 entries, two entries per round.
-inline uint32_t hash_row(const int32_t* v, int32_t length) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(length);
-  int32_t m = 0;
-  for (; m + 1 < length; m += 2) {
-    uint64_t word = static_cast<uint32_t>(v[m]) | (static_cast<uint64_t>(v[m + 1]) << 32);
-    h = (h ^ word) * 0x9FB21C651E98DF25ull;
-    h ^= h >> 29;
-  }
-  if (m < length) h = (h ^ static_cast<uint32_t>(v[m])) * 0x9FB21C651E98DF25ull;
-  return static_cast<uint32_t>(mix64(h));
 }
 
 struct VectorIndex {

@@ -136,9 +136,10 @@ bool prepare_cg_engine(const Algebra& algebra, CgEngine& engine) {
 }
 
 bool cg_fast_path_allowed(const Algebra& algebra, int32_t pair_count) {
-  // The engine's section opens one level below the caller's and holds lines one
-  // level deeper; none of them may reach a channel.
-  int32_t depth = message_depth + 1;
+  // Called inside the section "Generating the congruence.": the engine's own
+  // section line stands at the current depth and its other lines one deeper; none
+  // of them may reach a channel.
+  int32_t depth = message_depth;
   if (log_class_flags_at(depth) != 0 || result_class_flags_at(depth) != 0) return false;
   int64_t n = algebra.size;
   if (n < 1 || n * n + 1 > MAX_TABLE) return false;

@@ -31,20 +31,21 @@ struct CgEngine {
   int32_t n = 0;
   std::vector<CgTranslation> translations;
   std::vector<std::vector<int32_t>> owned_rows;  // transposed copies behind some translations
-  std::vector<int32_t> label;        // label[x]: the block of x (a member of it)
-  std::vector<int32_t> next_member;  // members of a block as a cyclic list
-  std::vector<int32_t> block_size;   // valid for labels
-  std::vector<int32_t> queue;        // pairs still to push through the translations
-  std::vector<int32_t> first_seen;   // scratch of the least-element pass
+  std::vector<int32_t> label;                    // label[x]: the block of x (a member of it)
+  std::vector<int32_t> next_member;              // members of a block as a cyclic list
+  std::vector<int32_t> block_size;               // valid for labels
+  std::vector<int32_t> queue;                    // pairs still to push through the translations
+  std::vector<int32_t> first_seen;               // scratch of the least-element pass
   int32_t blocks = 0;
 };
 
 // Prepares `engine` for `algebra`; false on memory failure (nothing reported).
 bool prepare_cg_engine(const Algebra& algebra, CgEngine& engine);
 
-// True when generate_congruence may use the union-find path: the closure engine's
-// own lines would reach no channel at the current depth + 1, and no limit of the
-// engine can be met (n*n + 1 fits its capacity, `pair_count` + n pairs fit).
+// True when generate_congruence, inside its section, may use the union-find path:
+// the closure engine's lines (its section line at the current depth, the others
+// one deeper) would reach no channel, and no limit of the engine can be met
+// (n*n + 1 fits its capacity, `pair_count` + n pairs fit).
 bool cg_fast_path_allowed(const Algebra& algebra, int32_t pair_count);
 
 // Cg of the `pair_count` pairs at `pairs` (2 entries each) into `result`
@@ -55,8 +56,7 @@ bool cg_fast_path_allowed(const Algebra& algebra, int32_t pair_count);
 // generate_congruence with prepared tables (`engine` may be null: prepared on the
 // spot when the union-find path is taken). Same lines and results.
 [[nodiscard]] StatusCode generate_congruence_using(const Algebra& algebra, CgEngine* engine,
-                                                   VectorList& pairs,
-                                                   std::vector<int32_t>& result);
+                                                   VectorList& pairs, std::vector<int32_t>& result);
 // principal_congruence with prepared tables; `engine` may be null.
 [[nodiscard]] StatusCode principal_congruence_using(const Algebra& algebra, CgEngine* engine,
                                                     int32_t a, int32_t b,

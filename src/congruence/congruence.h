@@ -20,10 +20,11 @@
 // ---------------------------------------------------------------------------
 // Computes Cg(X) for the pairs X in `pairs` (length 2, entries in [0, n-1]) into
 // `result` (resized to n entries, least-element form), and writes the section
-// "Generating the congruence." with its RESULT line. The diagonal pairs are added
-// to `pairs`; whatever else the list holds on return is unspecified (the whole
-// generated relation when the closure engine ran, which it does whenever its lines
-// reach a channel). A pair given twice fails as in the closure engine.
+// "Generating the congruence." with its RESULT line. On return `pairs` still
+// starts with the given pairs; what follows them is unspecified (the diagonal and
+// the rest of the generated relation when the closure engine ran, which it does
+// whenever its lines would reach a channel; nothing otherwise). A pair given twice
+// fails as in the closure engine ("Error: same generator used twice. EC 0008").
 // -1 result stored; -21 interrupted; -2 failure, already reported.
 [[nodiscard]] StatusCode generate_congruence(const Algebra& algebra, VectorList& pairs,
                                              std::vector<int32_t>& result);
@@ -61,8 +62,7 @@ void join_blocks(int32_t a, int32_t b, int32_t n, int32_t* p);
 // on the list, a stop request during the meets) is left without operations and
 // the result is still -1. -1; -21 interrupted; -2 failure (reported; the list is
 // then released).
-[[nodiscard]] StatusCode close_under_joins(const Algebra& algebra, Algebra* lattice,
-                                           ConList& list);
+[[nodiscard]] StatusCode close_under_joins(const Algebra& algebra, Algebra* lattice, ConList& list);
 
 // Fills `meet_table` (m*m entries, m = list.count, already sized by the caller)
 // with the numbers of the meets of the congruences of `list`, entry a + m*b for

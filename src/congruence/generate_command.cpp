@@ -25,8 +25,7 @@ StatusCode read_arguments(FILE* parameter_file, Algebra& algebra, VectorList& pa
     return rc;
   }
   if (pairs.length != 2) {
-    msg_error("The length of vectors in the `pairs' file must be 2, %d is illegal.",
-              pairs.length);
+    msg_error("The length of vectors in the `pairs' file must be 2, %d is illegal.", pairs.length);
     help_generate_congruence();
     return STATUS_FAILURE;
   }
@@ -41,8 +40,7 @@ StatusCode read_arguments(FILE* parameter_file, Algebra& algebra, VectorList& pa
   return STATUS_SUCCESS;
 }
 
-StatusCode generate_and_write(const Algebra& algebra, VectorList& pairs,
-                              const char* output_name) {
+StatusCode generate_and_write(const Algebra& algebra, VectorList& pairs, const char* output_name) {
   ConList result;
   try {
     result.data.reserve(static_cast<size_t>(algebra.size));

@@ -29,24 +29,10 @@ Progress start_progress() {
 
 double half_square(double c) { return c * (c - 1.0) / 2.0; }
 
-// Copies the entries a + m*b with a < b onto their mirror images b + m*a.
-void mirror_lower(std::vector<int32_t>& table, int32_t m) {
-  constexpr int32_t kBlock = 64;
-  size_t mm = static_cast<size_t>(m);
-  for (int32_t bb = 0; bb < m; bb += kBlock)
-    for (int32_t ab = 0; ab <= bb; ab += kBlock)
-      for (int32_t b = bb; b < std::min(bb + kBlock, m); ++b)
-        for (int32_t a = ab; a < std::min({ab + kBlock, m, b}); ++a)
-          table[static_cast<size_t>(b) + mm * static_cast<size_t>(a)] =
-              table[static_cast<size_t>(a) + mm * static_cast<size_t>(b)];
-}
-
 struct JoinRun {
   const Algebra* algebra = nullptr;
   ConList* list = nullptr;
   JoinLattice lattice;
-  std::vector<int32_t> pool_joins;  // pool_join_table when the pool was completed
-  int32_t pool_size = 0;
 };
 
 // Pool number of the join of list members i and j.
@@ -54,8 +40,8 @@ int32_t member_join(JoinRun& run, int32_t i, int32_t j) {
   JoinLattice& L = run.lattice;
   int32_t x = L.visible_pool[i];
   int32_t y = L.visible_pool[j];
-  if (!run.pool_joins.empty())
-    return run.pool_joins[static_cast<size_t>(x) + static_cast<size_t>(run.pool_size) * y];
+  if (!L.pool_joins.empty())
+    return L.pool_joins[static_cast<size_t>(x) + static_cast<size_t>(L.pool_joins_size) * y];
   if (!L.direct.empty()) {
     int32_t z = L.direct[static_cast<size_t>(L.visible_gen[i] | L.visible_gen[j])];
     if (z >= 0) return z;
@@ -122,65 +108,11 @@ StatusCode join_passes(JoinRun& run) {
   }
 }
 
-// The join table of the final list, row by row. Every member b other than the
-// zero is c v J_k for a member c strictly below it, so row b is row c with each
-// entry joined with J_k; rows are filled in an order that puts c before b.
-void fill_join_table(JoinRun& run, std::vector<int32_t>& table) {
-  int32_t m = run.list->count;
-  size_t mm = static_cast<size_t>(m);
-  JoinLattice& L = run.lattice;
-  if (!run.pool_joins.empty()) {
-    for (int32_t b = 0; b < m; ++b) {
-      int32_t* row = table.data() + mm * static_cast<size_t>(b);
-      const int32_t* source =
-          run.pool_joins.data() + static_cast<size_t>(run.pool_size) * L.visible_pool[b];
-      for (int32_t a = 0; a < m; ++a) row[a] = L.visible[source[L.visible_pool[a]]];
-    }
-    run.pool_joins = std::vector<int32_t>();
-    return;
-  }
-  if (!L.direct.empty()) {
-    std::vector<int32_t> numbers = direct_numbers(L);
-    const uint64_t* g = L.visible_gen.data();
-    for (int32_t b = 0; b < m; ++b) {
-      int32_t* row = table.data() + mm * static_cast<size_t>(b);
-      uint64_t gb = g[b];
-      for (int32_t a = 0; a < m; ++a) {
-        // No member has the union of the two bitsets: fold the join.
-        int32_t k = numbers[static_cast<size_t>(g[a] | gb)];
-        row[a] = k >= 0 ? k : L.visible[join_elements(L, L.visible_pool[a], L.visible_pool[b])];
-      }
-    }
-    return;
-  }
-  std::vector<int32_t> order(mm);
-  std::vector<int32_t> rank(mm);
-  for (int32_t b = 0; b < m; ++b) {
-    order[b] = b;
-    int32_t x = L.visible_pool[b];
-    int32_t bits = 0;
-    for (int32_t w = 0; w < L.words; ++w)
-      bits += __builtin_popcountll(L.gen[static_cast<size_t>(x) * L.words + w]);
-    rank[b] = bits;
-  }
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
-  for (int32_t b : order) {
-    int32_t x = L.visible_pool[b];
-    int32_t* row = table.data() + mm * static_cast<size_t>(b);
-    if (x == L.zero) {
-      for (int32_t a = 0; a < m; ++a) row[a] = a;
-      continue;
-    }
-    int32_t c = L.creator[x];
-    int32_t k = L.creator_ji[x];
-    const int32_t* source = c == L.zero && L.visible[c] < 0
-                                ? nullptr
-                                : table.data() + mm * static_cast<size_t>(L.visible[c]);
-    for (int32_t a = 0; a < m; ++a) {
-      int32_t left = source == nullptr ? L.visible_pool[a] : L.visible_pool[source[a]];
-      row[a] = L.visible[join_with_ji(L, left, k)];
-    }
-  }
+void fill_join_table(JoinLattice& L, int32_t m, std::vector<int32_t>& table) {
+  LatticeRows rows;
+  prepare_rows(rows, L, m);
+  for (int32_t b = 0; b < m; ++b) join_row(rows, b, table.data() + static_cast<size_t>(m) * b);
+  L.pool_joins = std::vector<int32_t>();
 }
 
 // Meets through the join-irreducible bitsets; the same lines as compute_meets.
@@ -222,35 +154,20 @@ StatusCode fast_meets(std::vector<int32_t>& table, const ConList& list, JoinLatt
     for (int32_t a = 0; a < m; ++a) table[static_cast<size_t>(a) * (mm + 1)] = a;
   } else {
     // Row by row; each row counts as the meets of its pairs below the diagonal.
-    std::vector<int32_t> numbers;
-    if (!lattice.direct.empty()) numbers = direct_numbers(lattice);
-    const uint64_t* g = lattice.visible_gen.data();
+    LatticeRows rows;
+    try {
+      prepare_rows(rows, lattice, m);
+    } catch (const std::bad_alloc&) {
+      msg_error("Not enough memory to store meet congruence.");
+      return STATUS_FAILURE;
+    }
     for (int32_t b = 0; b < m; ++b) {
       if (stop_requested()) return STATUS_INTERRUPTED;
-      int32_t* row = table.data() + mm * static_cast<size_t>(b);
-      if (!numbers.empty()) {
-        uint64_t gb = g[b];
-        int32_t missing = 0;
-        for (int32_t a = 0; a < m; ++a) {
-          int32_t k = numbers[static_cast<size_t>(g[a] & gb)];
-          missing |= k;
-          row[a] = k;
-        }
-        if (missing < 0) return not_closed();
-      } else {
-        // Entries a < b only; the rest are their mirror images.
-        for (int32_t a = 0; a < b; ++a) {
-          int32_t k = meet_number(a, b);
-          if (k < 0) return not_closed();
-          row[a] = k;
-        }
-        row[b] = b;
-      }
+      if (!meet_row(rows, b, table.data() + mm * static_cast<size_t>(b))) return not_closed();
       done += b;
       report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
                       "Conlat meets.");
     }
-    if (numbers.empty()) mirror_lower(table, m);
   }
   msg_end("End of computing all meets.");
   return STATUS_SUCCESS;
@@ -265,7 +182,7 @@ void build_lattice(JoinRun& run, Algebra& lattice, bool whole_lattice) {
   try {
     lattice.operations.reserve(2);
     lattice.operations.push_back(Operation{2, std::vector<int32_t>(cells)});
-    fill_join_table(run, lattice.operations[0].table);
+    fill_join_table(run.lattice, m, lattice.operations[0].table);
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to store lattice join.");
     release_operations(lattice);
@@ -279,9 +196,8 @@ void build_lattice(JoinRun& run, Algebra& lattice, bool whole_lattice) {
     return;
   }
   int32_t depth = message_depth;
-  StatusCode rc = whole_lattice
-                      ? fast_meets(lattice.operations[1].table, *run.list, run.lattice)
-                      : compute_meets(lattice.operations[1].table, *run.list);
+  StatusCode rc = whole_lattice ? fast_meets(lattice.operations[1].table, *run.list, run.lattice)
+                                : compute_meets(lattice.operations[1].table, *run.list);
   if (rc != STATUS_SUCCESS) {
     // The meets' section stays unfinished; later lines keep their own depth.
     message_depth = depth;
@@ -349,7 +265,7 @@ StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
 }
 
 StatusCode close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConList& list,
-                                  bool whole_lattice, JoinLattice* keep) {
+                                  bool whole_lattice, JoinLattice* keep, bool* compact) {
   if (list.count == 0) {
     StatusCode rc = all_principal_congruences(algebra, list);
     if (rc != STATUS_SUCCESS) return rc;
@@ -374,8 +290,8 @@ StatusCode close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConL
     // Without a direct index of the bitsets, tabulate all joins of the whole
     // closure first when it is small enough to be a lattice of this system.
     if (run.lattice.direct.empty() && complete_pool(run.lattice, kMaxLattice + 1)) {
-      run.pool_joins = pool_join_table(run.lattice);
-      run.pool_size = static_cast<int32_t>(run.lattice.visible.size());
+      run.lattice.pool_joins = pool_join_table(run.lattice);
+      run.lattice.pool_joins_size = static_cast<int32_t>(run.lattice.visible.size());
     }
     rc = join_passes(run);
   } catch (const std::bad_alloc&) {
@@ -386,7 +302,22 @@ StatusCode close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConL
   if (rc != STATUS_SUCCESS) return rc;
   msg_end("End of generating all joins.");
   msg_output("The congruence lattice has %d element(s).", list.count);
-  if (lattice != nullptr) build_lattice(run, *lattice, whole_lattice);
+  if (compact != nullptr) *compact = false;
+  if (lattice != nullptr && compact != nullptr && keep != nullptr && whole_lattice &&
+      result_class_flags_at(message_depth + 1) == 0) {
+    // Every meet is on the list; the tables are produced row by row when written.
+    // A stop request here drops the lattice, and its section stays unfinished.
+    msg_begin("Computing all meets.");
+    start_progress();
+    if (stop_requested()) {
+      --message_depth;
+    } else {
+      msg_end("End of computing all meets.");
+      *compact = true;
+    }
+  } else if (lattice != nullptr) {
+    build_lattice(run, *lattice, whole_lattice);
+  }
   if (keep != nullptr) *keep = std::move(run.lattice);
   return STATUS_SUCCESS;
 }

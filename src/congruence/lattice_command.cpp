@@ -34,18 +34,22 @@ StatusCode read_output_names(FILE* parameter_file, OutputNames& names) {
   return STATUS_SUCCESS;
 }
 
-StatusCode compute_and_write(const Algebra& algebra, const OutputNames& names,
-                             Algebra& lattice, ConList& all, ConList& meet_irreducible) {
+StatusCode compute_and_write(const Algebra& algebra, const OutputNames& names, Algebra& lattice,
+                             ConList& all, ConList& meet_irreducible) {
   StatusCode rc = all_principal_congruences(algebra, all);
   if (rc != STATUS_SUCCESS) return rc;
   rc = write_conlist(names.principal, all);
   if (rc != STATUS_SUCCESS) return rc;
   JoinLattice representation;
-  rc = close_under_joins_with(algebra, &lattice, all, true, &representation);
+  bool compact = false;
+  rc = close_under_joins_with(algebra, &lattice, all, true, &representation, &compact);
   if (rc != STATUS_SUCCESS) return rc;
   rc = write_conlist(names.all, all);
   if (rc != STATUS_SUCCESS) return rc;
-  if (!lattice.operations.empty()) {
+  if (compact) {
+    rc = write_compact_lattice(names.lattice, representation, all.count);
+    if (rc != STATUS_SUCCESS) return rc;
+  } else if (!lattice.operations.empty()) {
     rc = write_lattice(names.lattice, lattice);
     if (rc != STATUS_SUCCESS) return rc;
   }
@@ -71,7 +75,8 @@ StatusCode command_compute_congruence_lattice(FILE* parameter_file) {
     help_compute_congruence_lattice();
   } else {
     rc = read_output_names(parameter_file, names);
-    if (rc == STATUS_SUCCESS) rc = compute_and_write(algebra, names, lattice, all, meet_irreducible);
+    if (rc == STATUS_SUCCESS)
+      rc = compute_and_write(algebra, names, lattice, all, meet_irreducible);
   }
   release_operations(algebra);
   release_operations(lattice);

@@ -43,7 +43,10 @@ bool unite(int32_t* parent, int32_t a, int32_t b) {
   int32_t x = find_root(parent, a);
   int32_t y = find_root(parent, b);
   if (x == y) return false;
-  if (x < y) parent[y] = x; else parent[x] = y;
+  if (x < y)
+    parent[y] = x;
+  else
+    parent[x] = y;
   return true;
 }
 
@@ -111,6 +114,8 @@ void place_gen(JoinLattice& L, int32_t x) {
   L.gen_slot_word[pos] = g[0];
 }
 
+// Pool elements enter the bitset index in the order of their numbers, so a
+// rebuild re-inserts elements 0 .. gen_used-1.
 void insert_gen(JoinLattice& L, int32_t x) {
   if (!L.direct.empty()) {
     L.direct[static_cast<size_t>(gen_of(L, x)[0])] = x;
@@ -254,103 +259,129 @@ void index_insert(VectorIndex& index, const int32_t* data, int32_t number) {
   ++index.used;
 }
 
+namespace {
+
+// The distinct members of `list` become pool elements 0, 1, ...; a repeated
+// member maps to its first copy.
+void add_list_members(const ConList& list, JoinLattice& L) {
+  int32_t n = list.length;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const int32_t* v = vector_at(list, i);
+    int32_t f = index_find(L.pool_index, L.pool.data(), v);
+    if (f < 0) {
+      f = static_cast<int32_t>(L.visible.size());
+      L.pool.insert(L.pool.end(), v, v + n);
+      index_insert(L.pool_index, L.pool.data(), f);
+      L.visible.push_back(i);
+    }
+    L.visible_pool.push_back(f);
+  }
+}
+
+// Records the join-irreducibles `ji` with their pairs, and the bitsets, rows and
+// bitset index of the first `count` pool elements.
+void index_members(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count) {
+  int32_t n = L.n;
+  L.ji_count = static_cast<int32_t>(ji.size());
+  L.words = std::max<int32_t>(1, (L.ji_count + 63) / 64);
+  L.ji_element = ji;
+  L.ji_pair_start.push_back(0);
+  for (int32_t x : ji) {
+    const int32_t* p = element(L, x);
+    for (int32_t i = 0; i < n; ++i)
+      if (p[i] != i) {
+        L.ji_pairs.push_back(i);
+        L.ji_pairs.push_back(p[i]);
+      }
+    L.ji_pair_start.push_back(static_cast<int32_t>(L.ji_pairs.size()));
+  }
+  size_t g = static_cast<size_t>(count);
+  L.gen.assign(g * static_cast<size_t>(L.words), 0);
+  L.joins.assign(g * static_cast<size_t>(L.ji_count), -1);
+  L.basis_start.assign(g, 0);
+  L.basis_size.assign(g, 0);
+  L.creator.assign(g, -1);
+  L.creator_ji.assign(g, -1);
+  for (int32_t x = 0; x < count; ++x) {
+    const int32_t* p = element(L, x);
+    int32_t* row = L.joins.data() + static_cast<size_t>(x) * static_cast<size_t>(L.ji_count);
+    for (int32_t k = 0; k < L.ji_count; ++k)
+      if (ji_below(L, k, p)) {
+        set_bit(gen_of(L, x), k);
+        row[k] = x;
+      }
+  }
+  L.key.assign(static_cast<size_t>(L.words), 0);
+  if (L.ji_count <= kDirectBits) {
+    L.direct.assign(size_t{1} << L.ji_count, -1);
+  } else {
+    L.gen_slot_element.assign(1024, -1);
+    L.gen_slot_word.assign(1024, 0);
+  }
+  for (int32_t x = 0; x < count; ++x) insert_gen(L, x);
+  if (!L.direct.empty())
+    for (int32_t f : L.visible_pool) L.visible_gen.push_back(gen_of(L, f)[0]);
+}
+
+int32_t rank_of(const JoinLattice& L, int32_t x) {
+  int32_t bits = 0;
+  for (int32_t w = 0; w < L.words; ++w) bits += __builtin_popcountll(gen_of(L, x)[w]);
+  return bits;
+}
+
+// Bases and creators of the first `count` pool elements, built up from the zero
+// partition. Smaller bitsets first: everything met on the way up to a member is
+// below it and so already has its basis.
+void build_bases(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count) {
+  for (int32_t k = 0; k < L.ji_count; ++k) set_basis(L, ji[k], {k});
+  for (int32_t i = 0; i < L.n; ++i) L.scratch[i] = i;
+  int32_t zero = index_find(L.pool_index, L.pool.data(), L.scratch.data());
+  if (zero < 0) zero = add_pool_element(L, nullptr);
+  L.zero = zero;
+  for (int32_t k = 0; k < L.ji_count; ++k) {
+    L.creator[ji[k]] = zero;
+    L.creator_ji[ji[k]] = k;
+  }
+  std::vector<int32_t> order;
+  for (int32_t x = 0; x < count; ++x)
+    if (x != zero && L.basis_size[x] == 0) order.push_back(x);
+  std::vector<int32_t> rank(static_cast<size_t>(count));
+  for (int32_t x = 0; x < count; ++x) rank[x] = rank_of(L, x);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
+  std::vector<int32_t> items;
+  for (int32_t x : order) {
+    items.clear();
+    int32_t r = zero;
+    for (int32_t k = 0; k < L.ji_count && r != x; ++k) {
+      if (!has_bit(gen_of(L, x), k)) continue;
+      int32_t next = join_with_ji(L, r, k);
+      if (next == r) continue;
+      items.push_back(k);
+      if (next == x) {
+        L.creator[x] = r;
+        L.creator_ji[x] = k;
+      }
+      r = next;
+    }
+    set_basis(L, x, items);
+  }
+}
+
+}  // namespace
+
 StatusCode build_join_lattice(const ConList& list, JoinLattice& L) {
   try {
     L = JoinLattice();
-    int32_t n = list.length;
-    L.n = n;
-    L.parent.resize(static_cast<size_t>(n));
-    L.scratch.resize(static_cast<size_t>(n));
-    index_reset(L.pool_index, n);
-    // Distinct members of the list first; a repeated member maps to its first copy.
-    for (int32_t i = 0; i < list.count; ++i) {
-      const int32_t* v = vector_at(list, i);
-      int32_t f = index_find(L.pool_index, L.pool.data(), v);
-      if (f < 0) {
-        f = static_cast<int32_t>(L.visible.size());
-        L.pool.insert(L.pool.end(), v, v + n);
-        index_insert(L.pool_index, L.pool.data(), f);
-        L.visible.push_back(i);
-      }
-      L.visible_pool.push_back(f);
-    }
-    int32_t g_count = static_cast<int32_t>(L.visible.size());
-    std::vector<int32_t> ji = find_join_irreducibles(L, g_count);
-    L.ji_count = static_cast<int32_t>(ji.size());
-    L.words = std::max<int32_t>(1, (L.ji_count + 63) / 64);
-    L.ji_element = ji;
-    L.ji_pair_start.push_back(0);
-    for (int32_t x : ji) {
-      const int32_t* p = element(L, x);
-      for (int32_t i = 0; i < n; ++i)
-        if (p[i] != i) {
-          L.ji_pairs.push_back(i);
-          L.ji_pairs.push_back(p[i]);
-        }
-      L.ji_pair_start.push_back(static_cast<int32_t>(L.ji_pairs.size()));
-    }
-    size_t g = static_cast<size_t>(g_count);
-    L.gen.assign(g * static_cast<size_t>(L.words), 0);
-    L.joins.assign(g * static_cast<size_t>(L.ji_count), -1);
-    L.basis_start.assign(g, 0);
-    L.basis_size.assign(g, 0);
-    L.creator.assign(g, -1);
-    L.creator_ji.assign(g, -1);
-    for (int32_t x = 0; x < g_count; ++x) {
-      const int32_t* p = element(L, x);
-      int32_t* row = L.joins.data() + static_cast<size_t>(x) * static_cast<size_t>(L.ji_count);
-      for (int32_t k = 0; k < L.ji_count; ++k)
-        if (ji_below(L, k, p)) {
-          set_bit(gen_of(L, x), k);
-          row[k] = x;
-        }
-    }
-    L.key.assign(static_cast<size_t>(L.words), 0);
-    if (L.ji_count <= kDirectBits) L.direct.assign(size_t{1} << L.ji_count, -1);
-    for (int32_t x = 0; x < g_count; ++x) insert_gen(L, x);
-    if (!L.direct.empty())
-      for (int32_t f : L.visible_pool) L.visible_gen.push_back(gen_of(L, f)[0]);
-    for (int32_t k = 0; k < L.ji_count; ++k) set_basis(L, ji[k], {k});
-    // The zero partition anchors every basis.
-    for (int32_t i = 0; i < n; ++i) L.scratch[i] = i;
-    int32_t zero = index_find(L.pool_index, L.pool.data(), L.scratch.data());
-    if (zero < 0) zero = add_pool_element(L, nullptr);
-    L.zero = zero;
-    for (int32_t k = 0; k < L.ji_count; ++k) {
-      L.creator[ji[k]] = zero;
-      L.creator_ji[ji[k]] = k;
-    }
-    // Bases of the other members, smaller bitsets first: everything met on the way
-    // up from the zero is below the member and so already has its basis.
-    std::vector<int32_t> order;
-    for (int32_t x = 0; x < g_count; ++x)
-      if (x != zero && L.basis_size[x] == 0) order.push_back(x);
-    std::vector<int32_t> rank(g);
-    for (int32_t x = 0; x < g_count; ++x) {
-      int32_t bits = 0;
-      for (int32_t w = 0; w < L.words; ++w) bits += __builtin_popcountll(gen_of(L, x)[w]);
-      rank[x] = bits;
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
-    std::vector<int32_t> items;
-    for (int32_t x : order) {
-      items.clear();
-      int32_t r = zero;
-      for (int32_t k = 0; k < L.ji_count && r != x; ++k) {
-        if (!has_bit(gen_of(L, x), k)) continue;
-        int32_t next = join_with_ji(L, r, k);
-        if (next != r) {
-          items.push_back(k);
-          if (next == x) {
-            L.creator[x] = r;
-            L.creator_ji[x] = k;
-          }
-          r = next;
-        }
-      }
-      set_basis(L, x, items);
-    }
+    L.n = list.length;
+    L.parent.resize(static_cast<size_t>(L.n));
+    L.scratch.resize(static_cast<size_t>(L.n));
+    index_reset(L.pool_index, L.n);
+    add_list_members(list, L);
+    int32_t count = static_cast<int32_t>(L.visible.size());
+    std::vector<int32_t> ji = find_join_irreducibles(L, count);
+    index_members(L, ji, count);
+    build_bases(L, ji, count);
     return STATUS_SUCCESS;
   } catch (const std::bad_alloc&) {
     L = JoinLattice();
@@ -362,6 +393,17 @@ int32_t join_with_ji(JoinLattice& L, int32_t x, int32_t k) {
   size_t slot = static_cast<size_t>(x) * static_cast<size_t>(L.ji_count) + static_cast<size_t>(k);
   int32_t known = L.joins[slot];
   if (known >= 0) return known;
+  // An element whose bitset is gen(x) plus k is the join.
+  {
+    const uint64_t* gx = gen_of(L, x);
+    for (int32_t w = 0; w < L.words; ++w) L.key[w] = gx[w];
+    set_bit(L.key.data(), k);
+    int32_t z = find_gen(L, L.key.data());
+    if (z >= 0) {
+      L.joins[slot] = z;
+      return z;
+    }
+  }
   int32_t n = L.n;
   int32_t* parent = L.parent.data();
   std::memcpy(parent, element(L, x), sizeof(int32_t) * static_cast<size_t>(n));
@@ -395,7 +437,8 @@ int32_t join_elements(JoinLattice& L, int32_t x, int32_t y) {
   int32_t start = L.basis_start[y];
   int32_t size = L.basis_size[y];
   int32_t r = x;
-  for (int32_t t = 0; t < size; ++t) r = join_with_ji(L, r, L.basis[static_cast<size_t>(start + t)]);
+  for (int32_t t = 0; t < size; ++t)
+    r = join_with_ji(L, r, L.basis[static_cast<size_t>(start + t)]);
   return r;
 }
 
@@ -408,7 +451,8 @@ void make_visible(JoinLattice& L, int32_t x, int32_t number) {
 std::vector<int32_t> direct_numbers(const JoinLattice& L) {
   std::vector<int32_t> numbers(L.direct.size(), -1);
   for (size_t z = 0; z < L.visible.size(); ++z)
-    if (L.visible[z] >= 0) numbers[static_cast<size_t>(gen_of(L, static_cast<int32_t>(z))[0])] = L.visible[z];
+    if (L.visible[z] >= 0)
+      numbers[static_cast<size_t>(gen_of(L, static_cast<int32_t>(z))[0])] = L.visible[z];
   return numbers;
 }
 
@@ -419,40 +463,76 @@ int32_t meet_elements(JoinLattice& L, int32_t x, int32_t y) {
   return find_gen(L, L.key.data());
 }
 
+bool is_subset(const uint64_t* a, const uint64_t* b, int32_t words) {
+  for (int32_t w = 0; w < words; ++w)
+    if ((a[w] & ~b[w]) != 0) return false;
+  return true;
+}
+
 int32_t upper_cover_count(JoinLattice& L, int32_t x) {
-  std::vector<int32_t> candidates;
+  // The upper covers are the minimal joins x v J_k with J_k not below x. One of
+  // the smallest bitsets is minimal; it is the only cover exactly when it lies
+  // below every other candidate.
+  int32_t least = -1;
+  int32_t least_rank = 0;
   for (int32_t k = 0; k < L.ji_count; ++k) {
     if (has_bit(gen_of(L, x), k)) continue;
     int32_t c = join_with_ji(L, x, k);
-    if (std::find(candidates.begin(), candidates.end(), c) == candidates.end())
-      candidates.push_back(c);
-  }
-  // c' < c exactly when gen(c') is a proper subset of gen(c); distinct elements
-  // have distinct bitsets, so a subset test suffices.
-  int32_t covers = 0;
-  for (int32_t c : candidates) {
-    bool minimal = true;
-    for (int32_t d : candidates) {
-      if (d == c) continue;
-      const uint64_t* gc = gen_of(L, c);
-      const uint64_t* gd = gen_of(L, d);
-      bool subset = true;
-      for (int32_t w = 0; w < L.words && subset; ++w) subset = (gd[w] & ~gc[w]) == 0;
-      if (subset) {
-        minimal = false;
-        break;
-      }
+    int32_t r = rank_of(L, c);
+    if (least < 0 || r < least_rank) {
+      least = c;
+      least_rank = r;
     }
-    if (minimal && ++covers == 2) return 2;
   }
-  return covers;
+  if (least < 0) return 0;
+  for (int32_t k = 0; k < L.ji_count; ++k) {
+    if (has_bit(gen_of(L, x), k)) continue;
+    int32_t c = join_with_ji(L, x, k);
+    if (!is_subset(gen_of(L, least), gen_of(L, c), L.words)) return 2;
+  }
+  return 1;
 }
 
+namespace {
+
+// x v J_k through the creators: with x = c v J_via, x v J_k = (c v J_k) v J_via.
+// Both joins are looked up or resolved the same way, down to `depth` levels;
+// below that (or for the zero) the partitions are joined.
+int32_t resolve_join(JoinLattice& L, int32_t x, int32_t k, int32_t depth) {
+  size_t J = static_cast<size_t>(L.ji_count);
+  int32_t known = L.joins[static_cast<size_t>(x) * J + static_cast<size_t>(k)];
+  if (known >= 0) return known;
+  int32_t c = L.creator[x];
+  if (c < 0 || depth == 0) return join_with_ji(L, x, k);
+  int32_t via = L.creator_ji[x];
+  int32_t y = resolve_join(L, c, k, depth - 1);
+  int32_t z = resolve_join(L, y, via, depth - 1);
+  L.joins[static_cast<size_t>(x) * J + static_cast<size_t>(k)] = z;
+  return z;
+}
+
+}  // namespace
+
 bool complete_pool(JoinLattice& L, int32_t limit) {
-  for (int32_t x = 0; x < static_cast<int32_t>(L.visible.size()); ++x) {
-    for (int32_t k = 0; k < L.ji_count; ++k) join_with_ji(L, x, k);
-    if (static_cast<int32_t>(L.visible.size()) > limit) return false;
+  // Elements by the size of their bitsets: a creator comes before what it
+  // creates, and x v J_k for J_k not below x has a larger bitset than x.
+  size_t J = static_cast<size_t>(L.ji_count);
+  std::vector<std::vector<int32_t>> by_rank(J + 1);
+  for (int32_t x = 0; x < static_cast<int32_t>(L.visible.size()); ++x)
+    by_rank[static_cast<size_t>(rank_of(L, x))].push_back(x);
+  for (size_t r = 0; r <= J; ++r) {
+    for (size_t t = 0; t < by_rank[r].size(); ++t) {
+      int32_t x = by_rank[r][t];
+      for (int32_t k = 0; k < L.ji_count; ++k) {
+        int32_t before = static_cast<int32_t>(L.visible.size());
+        resolve_join(L, x, k, 6);
+        for (int32_t y = before; y < static_cast<int32_t>(L.visible.size()); ++y)
+          by_rank[static_cast<size_t>(rank_of(L, y))].push_back(y);
+        if (static_cast<int32_t>(L.visible.size()) > limit) return false;
+      }
+    }
   }
+  L.complete = true;
   return true;
 }
 
@@ -463,12 +543,11 @@ std::vector<int32_t> pool_join_table(JoinLattice& L) {
   std::vector<int32_t> order(pp), rank(pp);
   for (int32_t x = 0; x < p; ++x) {
     order[x] = x;
-    int32_t bits = 0;
-    for (int32_t w = 0; w < L.words; ++w) bits += __builtin_popcountll(gen_of(L, x)[w]);
-    rank[x] = bits;
+    rank[x] = rank_of(L, x);
   }
   // A creator has a smaller bitset than what it creates.
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
   const int32_t* joins = L.joins.data();
   size_t J = static_cast<size_t>(L.ji_count);
   for (int32_t y : order) {
@@ -480,6 +559,71 @@ std::vector<int32_t> pool_join_table(JoinLattice& L) {
     const int32_t* source = table.data() + pp * static_cast<size_t>(L.creator[y]);
     size_t k = static_cast<size_t>(L.creator_ji[y]);
     for (int32_t x = 0; x < p; ++x) row[x] = joins[static_cast<size_t>(source[x]) * J + k];
+  }
+  return table;
+}
+
+namespace {
+
+// Pool numbers sorted by bitset size, largest first.
+std::vector<int32_t> by_decreasing_rank(const JoinLattice& L) {
+  int32_t p = static_cast<int32_t>(L.visible.size());
+  std::vector<int32_t> order(static_cast<size_t>(p)), rank(static_cast<size_t>(p));
+  for (int32_t x = 0; x < p; ++x) {
+    order[x] = x;
+    rank[x] = rank_of(L, x);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return rank[a] > rank[b]; });
+  return order;
+}
+
+}  // namespace
+
+std::vector<int32_t> pool_meet_table(JoinLattice& L) {
+  int32_t p = static_cast<int32_t>(L.visible.size());
+  size_t pp = static_cast<size_t>(p);
+  std::vector<int32_t> mi;
+  for (int32_t x = 0; x < p; ++x)
+    if (upper_cover_count(L, x) == 1) mi.push_back(x);
+  size_t count = mi.size();
+  // with_mi[x*count + k] = x ^ M_k.
+  std::vector<int32_t> with_mi(pp * count);
+  for (int32_t x = 0; x < p; ++x)
+    for (size_t k = 0; k < count; ++k) {
+      int32_t z = meet_elements(L, x, mi[k]);
+      if (z < 0) return {};
+      with_mi[static_cast<size_t>(x) * count + k] = z;
+    }
+  std::vector<int32_t> order = by_decreasing_rank(L);
+  int32_t top = order[0];
+  // y = above[y] ^ M_(via[y]), found on the way down from the top through the
+  // meet-irreducibles above y.
+  std::vector<int32_t> above(pp, -1), via(pp, -1);
+  for (int32_t y = 0; y < p; ++y) {
+    int32_t r = top;
+    for (size_t k = 0; k < count && r != y; ++k) {
+      if (!is_subset(gen_of(L, y), gen_of(L, mi[k]), L.words)) continue;
+      int32_t next = with_mi[static_cast<size_t>(r) * count + k];
+      if (next == r) continue;
+      if (next == y) {
+        above[y] = r;
+        via[y] = static_cast<int32_t>(k);
+      }
+      r = next;
+    }
+    if (y != top && above[y] < 0) return {};
+  }
+  std::vector<int32_t> table(pp * pp);
+  for (int32_t y : order) {
+    int32_t* row = table.data() + pp * static_cast<size_t>(y);
+    if (y == top) {
+      for (int32_t x = 0; x < p; ++x) row[x] = x;
+      continue;
+    }
+    const int32_t* source = table.data() + pp * static_cast<size_t>(above[y]);
+    size_t k = static_cast<size_t>(via[y]);
+    for (int32_t x = 0; x < p; ++x) row[x] = with_mi[static_cast<size_t>(source[x]) * count + k];
   }
   return table;
 }

@@ -37,22 +37,22 @@ constexpr int32_t kDirectBits = 22;
 
 struct JoinLattice {
   int32_t n = 0;
-  int32_t ji_count = 0;  // J
-  int32_t words = 1;     // 64-bit words per bitset
-  std::vector<int32_t> pool;      // partitions, n entries each
+  int32_t ji_count = 0;       // J
+  int32_t words = 1;          // 64-bit words per bitset
+  std::vector<int32_t> pool;  // partitions, n entries each
   VectorIndex pool_index;
-  std::vector<int32_t> visible;   // list number of a pool element, or -1
-  std::vector<uint64_t> gen;      // `words` per pool element
-  std::vector<int32_t> joins;     // J per pool element: pool number of x v J_k, -1 unknown
+  std::vector<int32_t> visible;  // list number of a pool element, or -1
+  std::vector<uint64_t> gen;     // `words` per pool element
+  std::vector<int32_t> joins;    // J per pool element: pool number of x v J_k, -1 unknown
   std::vector<int32_t> basis_start, basis_size, basis;  // join-irreducibles spanning x
   // x = creator[x] v J_(creator_ji[x]) with creator[x] strictly below x; -1 for the zero.
   std::vector<int32_t> creator, creator_ji;
-  int32_t zero = -1;                                 // pool number of the zero partition
-  std::vector<int32_t> ji_element;                   // pool number of J_k
-  std::vector<int32_t> ji_pair_start, ji_pairs;      // pairs (i, J_k[i]) with J_k[i] != i
-  std::vector<int32_t> parent, scratch;              // union-find scratch
-  std::vector<int32_t> visible_pool;                 // pool number of list member k
-  std::vector<uint64_t> visible_gen;                 // with `direct`: gen word of member k
+  int32_t zero = -1;                             // pool number of the zero partition
+  std::vector<int32_t> ji_element;               // pool number of J_k
+  std::vector<int32_t> ji_pair_start, ji_pairs;  // pairs (i, J_k[i]) with J_k[i] != i
+  std::vector<int32_t> parent, scratch;          // union-find scratch
+  std::vector<int32_t> visible_pool;             // pool number of list member k
+  std::vector<uint64_t> visible_gen;             // with `direct`: gen word of member k
   // Index of the gen bitsets of the pool: the first word and the pool number per
   // slot (number -1 for an empty slot).
   std::vector<uint64_t> gen_slot_word;
@@ -60,6 +60,12 @@ struct JoinLattice {
   int32_t gen_used = 0;
   // With at most kDirectBits join-irreducibles the bitset itself is the index.
   std::vector<int32_t> direct;
+  // Join table of the completed pool (pool_join_table), entry x + pool_joins_size*y.
+  std::vector<int32_t> pool_joins;
+  int32_t pool_joins_size = 0;
+  bool complete = false;  // complete_pool succeeded: every x v J_k is known
+  // Meet table of the completed pool (pool_meet_table), same layout; may be empty.
+  std::vector<int32_t> pool_meets;
   std::vector<uint64_t> key;  // scratch bitset
 };
 
@@ -78,6 +84,11 @@ bool complete_pool(JoinLattice& lattice, int32_t limit);
 // The join table of a complete pool, entry x + p*y for pool elements x and y
 // (p = pool size), with rows filled along the creators (may throw bad_alloc).
 std::vector<int32_t> pool_join_table(JoinLattice& lattice);
+// The meet table of a complete pool that is a whole congruence lattice, entry
+// x + p*y, filled along meet-irreducibles: every y below the top is c ^ M for a
+// meet-irreducible M and an element c above y, so row y is row c with each entry
+// met with M. Empty when some meet is missing (may throw bad_alloc).
+std::vector<int32_t> pool_meet_table(JoinLattice& lattice);
 // Pool number of x v y (may throw bad_alloc). An element whose bitset is
 // gen(x) OR gen(y) is the join when it exists; otherwise the join is folded.
 int32_t join_elements(JoinLattice& lattice, int32_t x, int32_t y);

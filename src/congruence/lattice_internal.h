@@ -4,13 +4,30 @@
 #include "congruence/congruence.h"
 #include "congruence/lattice_index.h"
 
+// Row-by-row access to the join and meet tables of a lattice kept in its compact
+// form (the list numbers of the results).
+struct LatticeRows {
+  JoinLattice* lattice = nullptr;
+  int32_t m = 0;
+  std::vector<int32_t> numbers;  // with a direct index: bitset -> member number
+};
+// Prepares `rows` for the m members of `lattice` (may throw bad_alloc).
+void prepare_rows(LatticeRows& rows, JoinLattice& lattice, int32_t m);
+// Row b of the join table: row[a] = number of Ca v Cb (may throw bad_alloc).
+void join_row(LatticeRows& rows, int32_t b, int32_t* row);
+// Row b of the meet table; false when some meet is not a member.
+bool meet_row(LatticeRows& rows, int32_t b, int32_t* row);
+
 // close_under_joins. `whole_lattice` says that the list holds every principal
 // congruence of `algebra` (so its join closure is all of Con(A) and meets can be
 // read from the join-irreducible bitsets). When `keep` is not null and the result
 // is -1, it receives the representation of the lattice for meet_irreducibles_with.
+// When `compact` is not null, the list holds every principal congruence and the
+// meets' lines reach no channel, the lattice is not tabulated: *compact is set and
+// `keep` holds what write_compact_lattice needs (the meets' section is written).
 [[nodiscard]] StatusCode close_under_joins_with(const Algebra& algebra, Algebra* lattice,
                                                 ConList& list, bool whole_lattice,
-                                                JoinLattice* keep);
+                                                JoinLattice* keep, bool* compact = nullptr);
 
 // meet_irreducibles reading the covers from `lattice`, the complete representation
 // of the congruence lattice `all` (same lines and result).
@@ -22,3 +39,7 @@
 // values per operation. -1, or -2 after reporting ("Cannot open output file." /
 // "Error writing file."); on failure the target is left as it was.
 [[nodiscard]] StatusCode write_lattice(const char* path, const Algebra& lattice);
+
+// The same file as write_lattice of the tabulated lattice, computed row by row
+// from the compact form of a lattice of m members.
+[[nodiscard]] StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t m);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -28,8 +29,8 @@ struct DigitTable {
   char text[kTableLimit][8];
   uint8_t length[kTableLimit];
   DigitTable() {
-    for (int32_t v = 0; v < kTableLimit; ++v) length[v] = static_cast<uint8_t>(
-        std::snprintf(text[v], sizeof text[v], "%d\n", v));
+    for (int32_t v = 0; v < kTableLimit; ++v)
+      length[v] = static_cast<uint8_t>(std::snprintf(text[v], sizeof text[v], "%d\n", v));
   }
 };
 
@@ -46,7 +47,8 @@ struct Output {
 };
 
 void flush(Output& out) {
-  if (out.used > 0 && !out.failed && std::fwrite(out.buffer.data(), 1, out.used, out.file) != out.used)
+  if (out.used > 0 && !out.failed &&
+      std::fwrite(out.buffer.data(), 1, out.used, out.file) != out.used)
     out.failed = true;
   out.used = 0;
 }
@@ -63,16 +65,25 @@ void put_line(Output& out, int32_t value) {
   }
 }
 
-void put_values(Output& out, const std::vector<int32_t>& values) {
+void put_values(Output& out, const int32_t* values, size_t count) {
   const DigitTable& d = digits();
-  for (int32_t v : values) {
-    if (out.buffer.size() - out.used < 16) flush(out);
-    if (v >= 0 && v < kTableLimit) {
-      std::memcpy(out.buffer.data() + out.used, d.text[v], 8);
-      out.used += d.length[v];
-    } else {
-      put_line(out, v);
+  constexpr size_t kChunk = 4096;  // values per pass; each takes at most 8 bytes here
+  for (size_t start = 0; start < count; start += kChunk) {
+    size_t end = std::min(count, start + kChunk);
+    if (out.buffer.size() - out.used < 8 * kChunk + 16) flush(out);
+    char* at = out.buffer.data() + out.used;
+    for (size_t i = start; i < end; ++i) {
+      int32_t v = values[i];
+      if (v >= 0 && v < kTableLimit) {
+        std::memcpy(at, d.text[v], 8);
+        at += d.length[v];
+      } else {
+        out.used = static_cast<size_t>(at - out.buffer.data());
+        put_line(out, v);
+        at = out.buffer.data() + out.used;
+      }
     }
+    out.used = static_cast<size_t>(at - out.buffer.data());
   }
 }
 
@@ -102,9 +113,9 @@ FILE* open_temporary(const char* path, std::string& temporary) {
   return file;
 }
 
-}  // namespace
-
-StatusCode write_lattice(const char* path, const Algebra& lattice) {
+// Opens the output, lets `body` fill it, and commits it. -1 or -2 (reported).
+template <typename Body>
+StatusCode write_algebra_file(const char* path, Body body) {
   msg_step("Writing algebra to `%s'.", path);
   Output out;
   std::string temporary;
@@ -118,23 +129,49 @@ StatusCode write_lattice(const char* path, const Algebra& lattice) {
   }
   try {
     out.buffer.resize(kBufferSize);
+    body(out);
+    flush(out);
   } catch (const std::bad_alloc&) {
     out.failed = true;
   }
-  if (!out.failed) {
-    put_line(out, lattice.size);
-    for (const Operation& op : lattice.operations) {
-      put_line(out, op.arity);
-      put_values(out, op.table);
-    }
-    flush(out);
-  }
   bool closed = std::fclose(out.file) == 0;
-  if (out.failed || !closed ||
-      (!temporary.empty() && std::rename(temporary.c_str(), path) != 0)) {
+  if (out.failed || !closed || (!temporary.empty() && std::rename(temporary.c_str(), path) != 0)) {
     if (!temporary.empty()) unlink(temporary.c_str());
     msg_error("Error writing file.");
     return STATUS_FAILURE;
   }
   return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+StatusCode write_lattice(const char* path, const Algebra& lattice) {
+  return write_algebra_file(path, [&](Output& out) {
+    put_line(out, lattice.size);
+    for (const Operation& op : lattice.operations) {
+      put_line(out, op.arity);
+      put_values(out, op.table.data(), op.table.size());
+    }
+  });
+}
+
+StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t m) {
+  return write_algebra_file(path, [&](Output& out) {
+    LatticeRows rows;
+    prepare_rows(rows, lattice, m);
+    std::vector<int32_t> row(static_cast<size_t>(m));
+    put_line(out, m);
+    for (int32_t operation = 0; operation < 2; ++operation) {
+      put_line(out, 2);
+      for (int32_t b = 0; b < m; ++b) {
+        if (operation == 0) {
+          join_row(rows, b, row.data());
+        } else if (!meet_row(rows, b, row.data())) {
+          out.failed = true;  // cannot happen for a whole congruence lattice
+          return;
+        }
+        put_values(out, row.data(), row.size());
+      }
+    }
+  });
 }

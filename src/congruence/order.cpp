@@ -96,8 +96,7 @@ void order_by_bitsets(const ConList& list, std::vector<int32_t>& R) {
 
 // The body of meet_irreducibles; `one_upper_cover(i)` answers for member i.
 template <typename Answer>
-StatusCode collect_meet_irreducibles(const ConList& all, ConList& result,
-                                     Answer one_upper_cover) {
+StatusCode collect_meet_irreducibles(const ConList& all, ConList& result, Answer one_upper_cover) {
   int32_t n = all.length;
   int32_t best_size = -6;
   int32_t best = -6;
@@ -174,9 +173,8 @@ StatusCode meet_irreducibles(const ConList& all, ConList& result) {
   StatusCode rc = order_partitions(all, matrix);
   if (rc != STATUS_SUCCESS) return rc;
   int32_t m = all.count;
-  return collect_meet_irreducibles(all, result, [&](int32_t i) {
-    return at_most_one_upper_cover(m, matrix.data(), i) == YES;
-  });
+  return collect_meet_irreducibles(
+      all, result, [&](int32_t i) { return at_most_one_upper_cover(m, matrix.data(), i) == YES; });
 }
 
 StatusCode meet_irreducibles_with(const ConList& all, JoinLattice& lattice, ConList& result) {

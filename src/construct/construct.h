@@ -18,7 +18,7 @@
 // Open-addressing table of vector numbers; only the first of several equal vectors
 // is entered, so a lookup answers like `find_vector`. The index refers to the list
 // it was built from, which must stay unchanged while the index is used.
-struct VectorIndex {
+struct UniverseIndex {
   std::vector<int32_t> slots;  // vector number, or -1 for an empty slot
   uint64_t mask = 0;           // slots.size() - 1 (a power of two less one)
 };
@@ -27,12 +27,12 @@ struct VectorIndex {
 // list.count entries; first[e] receives the least number of a vector equal to
 // vector e. -1 on success; -2 without a message when the memory cannot be had (the
 // index is then empty and the caller may fall back to `find_vector`).
-[[nodiscard]] StatusCode build_vector_index(const VectorList& list, VectorIndex& index,
+[[nodiscard]] StatusCode build_universe_index(const VectorList& list, UniverseIndex& index,
                                             int32_t* first);
 // The number of the first vector of `list` equal to `v` (list.length entries), or
 // NOT_FOUND. `index` must have been built from `list`; an empty index falls back to
 // the linear `find_vector`.
-int32_t lookup_vector(const VectorIndex& index, const VectorList& list, const int32_t* v);
+int32_t lookup_in_universe(const UniverseIndex& index, const VectorList& list, const int32_t* v);
 
 // ---------------------------------------------------------------------------
 // Products of similar algebras.
@@ -58,7 +58,7 @@ int32_t lookup_vector(const VectorIndex& index, const VectorList& list, const in
 [[nodiscard]] StatusCode product_operation_table(const int32_t* sizes,
                                                  const Operation* const* operations,
                                                  const VectorList& universe,
-                                                 const VectorIndex& index,
+                                                 const UniverseIndex& index,
                                                  std::vector<int32_t>& table);
 
 // ---------------------------------------------------------------------------

@@ -95,7 +95,7 @@ void start_walk(ProductWalk& walk, const int32_t* sizes) {
 }  // namespace
 
 StatusCode product_operation_table(const int32_t* sizes, const Operation* const* operations,
-                                   const VectorList& universe, const VectorIndex& index,
+                                   const VectorList& universe, const UniverseIndex& index,
                                    std::vector<int32_t>& table) {
   table.clear();
   const int32_t arity = operations[0]->arity;
@@ -132,7 +132,7 @@ StatusCode product_operation_table(const int32_t* sizes, const Operation* const*
       scratch[static_cast<size_t>(i)] =
           operations[i]->table[static_cast<size_t>(walk.component_index[static_cast<size_t>(i)])];
     }
-    int32_t found = lookup_vector(index, universe, scratch.data());
+    int32_t found = lookup_in_universe(index, universe, scratch.data());
     if (found == NOT_FOUND) {
       msg_error("The given set of vectors is not a subuniverse.");
       std::vector<int32_t>().swap(table);
@@ -183,8 +183,8 @@ StatusCode build_product_algebra(const std::vector<Algebra>& components, VectorL
     return STATUS_FAILURE;
   }
 
-  VectorIndex index;
-  if (build_vector_index(universe, index, nullptr) != STATUS_SUCCESS) index = VectorIndex();
+  UniverseIndex index;
+  if (build_universe_index(universe, index, nullptr) != STATUS_SUCCESS) index = UniverseIndex();
   for (size_t position = 0;; ++position) {
     if (position >= components[0].operations.size()) {
       for (size_t i = 1; i < components.size(); ++i) {

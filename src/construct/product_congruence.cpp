@@ -8,21 +8,10 @@
 // pairwise comparison with block merging gives the same partition.
 #include <new>
 
+#include "congruence/congruence.h"
 #include "construct/construct.h"
 
 namespace {
-
-// Merges the blocks of a and b of the least-element partition p of n elements.
-void merge_blocks(int32_t a, int32_t b, int32_t n, int32_t* p) {
-  int32_t x = p[a];
-  int32_t y = p[b];
-  if (x == y) return;
-  int32_t hi = x > y ? x : y;
-  int32_t lo = x > y ? y : x;
-  for (int32_t i = hi; i < n; ++i) {
-    if (p[i] == hi) p[i] = lo;
-  }
-}
 
 // True when vectors e and f of the universe are related coordinate by coordinate.
 bool related(const VectorList& universe, const Partition* thetas, int32_t e, int32_t f) {
@@ -40,7 +29,7 @@ void merge_related_pairs(const VectorList& universe, const Partition* thetas, in
   const int32_t n = universe.count;
   for (int32_t e = 0; e < n; ++e) {
     for (int32_t f = 0; f < n; ++f) {
-      if (related(universe, thetas, e, f)) merge_blocks(e, f, n, result);
+      if (related(universe, thetas, e, f)) join_blocks(e, f, n, result);
     }
   }
 }
@@ -50,7 +39,7 @@ void merge_related_pairs(const VectorList& universe, const Partition* thetas, in
 StatusCode hash_related_vectors(const VectorList& universe, const Partition* thetas,
                                 int32_t* result) {
   VectorList blocks;
-  VectorIndex index;
+  UniverseIndex index;
   try {
     blocks.count = universe.count;
     blocks.length = universe.length;
@@ -65,7 +54,7 @@ StatusCode hash_related_vectors(const VectorList& universe, const Partition* the
       b[i] = thetas[i].entries[static_cast<size_t>(u[i])];
     }
   }
-  return build_vector_index(blocks, index, result);
+  return build_universe_index(blocks, index, result);
 }
 
 }  // namespace

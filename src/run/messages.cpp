@@ -37,8 +37,22 @@ void report_write_error(FILE*& failing, const char* text) {
   reporting_write_error = false;
 }
 
+bool is_utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The length of the next piece of `text`, at most `piece` of its `rest` bytes:
+// backs off over at most three continuation bytes so that the piece does not end
+// inside a UTF-8 character, and keeps `piece` where the bytes are no UTF-8 anyway.
+size_t utf8_piece_length(const char* text, size_t piece, size_t rest) {
+  if (piece == rest) return piece;
+  for (size_t back = 0; back < 4 && back < piece; ++back) {
+    if (!is_utf8_continuation(text[piece - back])) return piece - back;
+  }
+  return piece;
+}
+
 // Formats into a 1,024-byte buffer and hands it to `sender` in pieces of at most
-// 1,023 bytes, so a long fragment reaches the host whole, split at byte boundaries.
+// 1,023 bytes, so a long fragment reaches the host whole. A piece never ends inside
+// a UTF-8 character: the host turns each piece into a string of its own.
 void send_to_host(HostSender sender, const char* format, va_list arguments) {
   if (sender == nullptr) return;
   char buffer[kHostFragmentSize];
@@ -61,8 +75,10 @@ void send_to_host(HostSender sender, const char* format, va_list arguments) {
   va_copy(copy, arguments);
   vsnprintf(whole.data(), whole.size(), format, copy);
   va_end(copy);
-  for (size_t at = 0; at < static_cast<size_t>(length); at += kHostFragmentSize - 1) {
-    size_t piece = std::min(static_cast<size_t>(length) - at, size_t{kHostFragmentSize - 1});
+  for (size_t at = 0, piece = 0; at < static_cast<size_t>(length); at += piece) {
+    size_t rest = static_cast<size_t>(length) - at;
+    piece = std::min(rest, size_t{kHostFragmentSize - 1});
+    piece = utf8_piece_length(whole.data() + at, piece, rest);
     memcpy(buffer, whole.data() + at, piece);
     buffer[piece] = '\0';
     sender(buffer);

@@ -126,8 +126,8 @@ void msg_append(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Host mode: the console is replaced by two senders that the Java bridge installs.
 // Each receives one formatted fragment of at most 1,023 bytes; a longer fragment
-// arrives in consecutive pieces of 1,023 bytes and a rest. Null senders drop the
-// text.
+// arrives in consecutive pieces of at most 1,023 bytes, never ending inside a UTF-8
+// character. Null senders drop the text.
 using HostSender = void (*)(const char* text);
 extern HostSender host_result_sender;    // fragments with CH_RESULTS
 extern HostSender host_progress_sender;  // fragments with CH_ALWAYS, CH_PROGRESS or CH_CONSOLE

@@ -7,9 +7,8 @@
 // without repeated partitions the order is held as bitsets of strict up-sets,
 // built from one bitset per pair of elements (the congruences that hold the
 // pair), so ordering thousands of congruences costs no m x m x n comparison and
-// the move-up is a scan over machine words. A list with repeats is ordered by the
-// order codes of a pairwise comparison and one transitive pass, which then decide
-// exactly as for any list.
+// the move-up is a scan over machine words. A list with repeats is ordered by
+// order_partitions, whose codes then decide.
 #include <algorithm>
 #include <new>
 #include <unordered_map>
@@ -23,9 +22,10 @@ namespace {
 struct LatticeOrder {
   int32_t m = 0;
   size_t words = 0;
-  std::vector<uint64_t> above;          // row i: the k with Ci < Ck
-  std::vector<int32_t> matrix;          // order_partitions codes (lists with repeats only)
-  bool coded = false;                   // true: use `matrix`
+  std::vector<uint64_t> above;    // row i: the k with Ci < Ck
+  std::vector<int32_t> matrix;    // order_partitions codes (lists with repeats only)
+  const ConList* list = nullptr;  // the congruences ordered
+  bool coded = false;             // true: use `matrix`
 };
 
 const uint64_t* above_row(const LatticeOrder& order, int32_t i) {
@@ -66,65 +66,50 @@ void build_up_sets(const ConList& list, LatticeOrder& order) {
       if (pair_number.emplace(key, static_cast<int32_t>(pairs.size())).second) pairs.push_back(key);
     }
   }
+  // Column x holds entry x of every congruence, so a pair compares two contiguous
+  // columns.
+  const size_t ms = static_cast<size_t>(m);
+  std::vector<int32_t> columns(static_cast<size_t>(n) * ms);
+  for (int32_t j = 0; j < m; ++j) {
+    const int32_t* q = vector_at(list, j);
+    for (int32_t x = 0; x < n; ++x)
+      columns[static_cast<size_t>(x) * ms + static_cast<size_t>(j)] = q[x];
+  }
   std::vector<uint64_t> holders(pairs.size() * order.words, 0);
   for (size_t e = 0; e < pairs.size(); ++e) {
-    const int32_t y = static_cast<int32_t>(pairs[e] / n);
-    const int32_t x = static_cast<int32_t>(pairs[e] % n);
+    const int32_t* cy = columns.data() + static_cast<size_t>(pairs[e] / n) * ms;
+    const int32_t* cx = columns.data() + static_cast<size_t>(pairs[e] % n) * ms;
     uint64_t* row = holders.data() + e * order.words;
-    for (int32_t j = 0; j < m; ++j) {
-      const int32_t* q = vector_at(list, j);
-      if (q[x] == q[y]) row[j >> 6] |= uint64_t{1} << (j & 63);
+    for (size_t w = 0; w < order.words; ++w) {
+      const size_t end = std::min(ms, 64 * w + 64);
+      uint64_t bits = 0;
+      for (size_t j = 64 * w; j < end; ++j)
+        bits |= static_cast<uint64_t>(cx[j] == cy[j]) << (j - 64 * w);
+      row[w] = bits;
     }
   }
   order.above.assign(static_cast<size_t>(m) * order.words, 0);
+  std::vector<size_t> live;  // the words of the row that are not yet zero
   for (int32_t i = 0; i < m; ++i) {
     uint64_t* row = order.above.data() + static_cast<size_t>(i) * order.words;
     std::fill(row, row + order.words, ~uint64_t{0});
+    if (m % 64 != 0) row[order.words - 1] = (uint64_t{1} << (m % 64)) - 1;
+    live.resize(order.words);
+    for (size_t w = 0; w < order.words; ++w) live[w] = w;
     const int32_t* p = vector_at(list, i);
-    for (int32_t x = 0; x < n; ++x) {
+    for (int32_t x = 0; x < n && !live.empty(); ++x) {
       if (p[x] == x) continue;
       const uint64_t* h =
-          holders.data() + static_cast<size_t>(pair_number[static_cast<int64_t>(p[x]) * n + x]) * order.words;
-      for (size_t w = 0; w < order.words; ++w) row[w] &= h[w];
-    }
-    if (m % 64 != 0) row[order.words - 1] &= (uint64_t{1} << (m % 64)) - 1;
-    row[i >> 6] &= ~(uint64_t{1} << (i & 63));
-  }
-}
-
-// The order codes of a list, compared pairwise and closed by one transitive pass
-// (what order_partitions gives; kept here for lists with repeated partitions).
-void build_order_codes(const ConList& list, std::vector<int32_t>& codes) {
-  const int32_t m = list.count;
-  const size_t ms = static_cast<size_t>(m);
-  codes.assign(ms * ms, ORDER_INCOMPARABLE);
-  auto at = [&](int32_t a, int32_t b) -> int32_t& { return codes[static_cast<size_t>(a) + ms * b]; };
-  auto leq = [&](int32_t a, int32_t b) {
-    const int32_t* p = vector_at(list, a);
-    const int32_t* q = vector_at(list, b);
-    for (int32_t x = 0; x < list.length; ++x) {
-      if (q[p[x]] != q[x]) return false;
-    }
-    return true;
-  };
-  for (int32_t a = 0; a < m; ++a) at(a, a) = ORDER_EQUAL;
-  for (int32_t a = 0; a < m; ++a) {
-    for (int32_t b = 0; b < m; ++b) {
-      if (a == b || !leq(a, b)) continue;
-      at(a, b) = ORDER_COVERED;
-      at(b, a) = ORDER_COVERS;
-    }
-  }
-  auto below = [&](int32_t a, int32_t b) { return at(a, b) == ORDER_COVERED || at(a, b) == ORDER_BELOW; };
-  for (int32_t a = 0; a < m; ++a) {
-    for (int32_t b = 0; b < m; ++b) {
-      if (!below(a, b)) continue;
-      for (int32_t c = 0; c < m; ++c) {
-        if (!below(b, c)) continue;
-        at(a, c) = ORDER_BELOW;
-        at(c, a) = ORDER_ABOVE;
+          holders.data() +
+          static_cast<size_t>(pair_number[static_cast<int64_t>(p[x]) * n + x]) * order.words;
+      size_t kept = 0;
+      for (size_t w : live) {
+        row[w] &= h[w];
+        if (row[w] != 0) live[kept++] = w;
       }
+      live.resize(kept);
     }
+    row[i >> 6] &= ~(uint64_t{1} << (i & 63));
   }
 }
 
@@ -143,20 +128,43 @@ void collect_covers(const LatticeOrder& order, std::vector<int32_t>& covers) {
     }
     return;
   }
+  // Visit the congruences above Ci from the finest (most blocks) on: one that is
+  // above none of the covers found so far is itself a cover, since everything
+  // strictly between Ci and it has more blocks and was visited before.
+  std::vector<int32_t> blocks(static_cast<size_t>(m), 0);
+  for (int32_t i = 0; i < m; ++i) {
+    const int32_t* p = order.list->data.data() + static_cast<size_t>(i) * order.list->length;
+    for (int32_t x = 0; x < order.list->length; ++x) blocks[static_cast<size_t>(i)] += p[x] == x;
+  }
+  auto finer = [&](int32_t x, int32_t y) {
+    const int32_t bx = blocks[static_cast<size_t>(x)];
+    const int32_t by = blocks[static_cast<size_t>(y)];
+    return bx != by ? bx > by : x < y;
+  };
   std::vector<uint64_t> higher(order.words);
+  std::vector<int32_t> above;
+  std::vector<int32_t> found;
   for (int32_t i = 0; i < m; ++i) {
     const uint64_t* up = above_row(order, i);
+    above.clear();
+    for (size_t w = 0; w < order.words; ++w) {
+      for (uint64_t bits = up[w]; bits != 0; bits &= bits - 1) {
+        above.push_back(static_cast<int32_t>(w * 64) + __builtin_ctzll(bits));
+      }
+    }
+    std::sort(above.begin(), above.end(), finer);
     std::fill(higher.begin(), higher.end(), 0);
-    for (int32_t k = 0; k < m; ++k) {
-      if (!test_bit(up, k)) continue;
+    found.clear();
+    for (int32_t k : above) {
+      if (test_bit(higher.data(), k)) continue;
+      found.push_back(k);
       const uint64_t* upk = above_row(order, k);
       for (size_t w = 0; w < order.words; ++w) higher[w] |= upk[w];
     }
-    for (int32_t j = 0; j < m; ++j) {
-      if (test_bit(up, j) && !test_bit(higher.data(), j)) {
-        covers.push_back(i);
-        covers.push_back(j);
-      }
+    std::sort(found.begin(), found.end());
+    for (int32_t j : found) {
+      covers.push_back(i);
+      covers.push_back(j);
     }
   }
 }
@@ -164,8 +172,8 @@ void collect_covers(const LatticeOrder& order, std::vector<int32_t>& covers) {
 // meet_irreducible_cover on the bitset order: `cover_count[i]` and `first_cover[i]`
 // give the number of upper covers of Ci and the first of them.
 StatusCode move_up(const LatticeOrder& order, const std::vector<int32_t>& cover_count,
-                   const std::vector<int32_t>& first_cover, int32_t c, int32_t d,
-                   int32_t& lower, int32_t& upper) {
+                   const std::vector<int32_t>& first_cover, int32_t c, int32_t d, int32_t& lower,
+                   int32_t& upper) {
   lower = c;
   const uint64_t* up_d = above_row(order, d);
   const size_t d_word = static_cast<size_t>(d) >> 6;
@@ -230,14 +238,15 @@ namespace {
 // The order of `list`, its covers as (i, j) pairs by i, then j, and for every
 // congruence its number of upper covers and the first one. -1, or -2 after
 // reporting.
-StatusCode order_and_covers(const ConList& list, LatticeOrder& order,
-                            std::vector<int32_t>& covers, std::vector<int32_t>& cover_count,
-                            std::vector<int32_t>& first_cover, bool force_codes = false) {
+StatusCode order_and_covers(const ConList& list, LatticeOrder& order, std::vector<int32_t>& covers,
+                            std::vector<int32_t>& cover_count, std::vector<int32_t>& first_cover,
+                            bool force_codes = false) {
   try {
     order.m = list.count;
+    order.list = &list;
     order.coded = force_codes || has_repeats(list);
     if (order.coded) {
-      build_order_codes(list, order.matrix);
+      if (order_partitions(list, order.matrix) != STATUS_SUCCESS) return STATUS_FAILURE;
     } else {
       build_up_sets(list, order);
     }
@@ -291,8 +300,8 @@ Partition congruence_at(const ConList& list, int32_t k) {
 // Types row r of the label list (and the row it moves up to). -1, -2 or -21.
 StatusCode label_cover(const Algebra& algebra, const ConList& congruences,
                        const LatticeOrder& order, const std::vector<int32_t>& cover_count,
-                       const std::vector<int32_t>& first_cover, TypeLabelList& labels,
-                       int32_t r, int32_t counters[5]) {
+                       const std::vector<int32_t>& first_cover, TypeLabelList& labels, int32_t r,
+                       int32_t counters[5]) {
   const int32_t c = vector_at(labels, r)[0];
   const int32_t d = vector_at(labels, r)[1];
   int32_t lower = 0;
@@ -340,10 +349,10 @@ StatusCode moved_covers(const ConList& list, bool by_codes, std::vector<int32_t>
   for (size_t e = 0; e < covers.size(); e += 2) {
     int32_t lower = -1;
     int32_t upper = -1;
-    rc = order.coded ? meet_irreducible_cover(order.m, order.matrix.data(), covers[e],
-                                              covers[e + 1], lower, upper)
-                     : move_up(order, cover_count, first_cover, covers[e], covers[e + 1],
-                               lower, upper);
+    rc = order.coded
+             ? meet_irreducible_cover(order.m, order.matrix.data(), covers[e], covers[e + 1], lower,
+                                      upper)
+             : move_up(order, cover_count, first_cover, covers[e], covers[e + 1], lower, upper);
     if (rc != STATUS_SUCCESS) lower = upper = -1;
     result.insert(result.end(), {covers[e], covers[e + 1], lower, upper});
   }
@@ -374,7 +383,12 @@ StatusCode label_congruence_lattice(const Algebra& algebra, const ConList& congr
     }
   }
   for (int32_t r = 0; r < labels.count; ++r) {
-    rc = label_cover(algebra, congruences, order, cover_count, first_cover, labels, r, counters);
+    try {
+      rc = label_cover(algebra, congruences, order, cover_count, first_cover, labels, r, counters);
+    } catch (const std::bad_alloc&) {
+      msg_error("Not enough memory to store type.");
+      rc = STATUS_FAILURE;
+    }
     if (rc == STATUS_SUCCESS && stop_requested()) rc = STATUS_INTERRUPTED;
     if (rc != STATUS_SUCCESS) {
       discard_labels(labels);

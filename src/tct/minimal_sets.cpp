@@ -17,11 +17,11 @@ namespace {
 struct MinimalSetSearch {
   const int32_t* alpha = nullptr;
   const int32_t* beta = nullptr;
-  std::vector<int32_t> found;       // the restriction that ended the pass, or empty
-  int32_t size = 0;                 // n
+  std::vector<int32_t> found;          // the restriction that ended the pass, or empty
+  int32_t size = 0;                    // n
   const int32_t* positions = nullptr;  // x -> position of e(x) in U
-  std::vector<int32_t> seen;        // per beta-class: alpha value met first, or -1
-  std::vector<int32_t> value_mark;  // per element: last tuple that used it
+  std::vector<int32_t> seen;           // per beta-class: alpha value met first, or -1
+  std::vector<int32_t> value_mark;     // per element: last tuple that used it
   int32_t tuple_number = 0;
 };
 
@@ -129,8 +129,7 @@ int32_t vector_image(int32_t k, const int32_t* values, int32_t* out) {
 }
 
 StatusCode list_minimal_sets(const VectorList& restrictions, const std::vector<int32_t>& U,
-                             const Partition& alpha, const Partition& beta,
-                             VectorList& result) {
+                             const Partition& alpha, const Partition& beta, VectorList& result) {
   const int32_t k = static_cast<int32_t>(U.size());
   result.count = 0;
   result.length = k;
@@ -145,7 +144,8 @@ StatusCode list_minimal_sets(const VectorList& restrictions, const std::vector<i
       // Accept when two points of U in one beta-block go to different alpha-blocks.
       bool accepted = false;
       for (int32_t j = 0; j < k && !accepted; ++j) {
-        int32_t& first = seen[static_cast<size_t>(beta.entries[static_cast<size_t>(U[static_cast<size_t>(j)])])];
+        int32_t& first =
+            seen[static_cast<size_t>(beta.entries[static_cast<size_t>(U[static_cast<size_t>(j)])])];
         int32_t value = alpha.entries[static_cast<size_t>(t[j])];
         if (first < 0) {
           first = value;
@@ -154,7 +154,8 @@ StatusCode list_minimal_sets(const VectorList& restrictions, const std::vector<i
         }
       }
       for (int32_t j = 0; j < k; ++j) {
-        seen[static_cast<size_t>(beta.entries[static_cast<size_t>(U[static_cast<size_t>(j)])])] = -1;
+        seen[static_cast<size_t>(beta.entries[static_cast<size_t>(U[static_cast<size_t>(j)])])] =
+            -1;
       }
       if (!accepted) continue;
       int32_t index = add_unique_vector(image.data(), result);

@@ -7,11 +7,13 @@
 #include "tct/quiet_closure.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
 constexpr uint64_t kDenseLimit = uint64_t{1} << 28;  // keys held in a bitset up to this
 constexpr int32_t kStopCheckInterval = 4096;         // tuples between stop-flag reads
+constexpr int32_t kBoundReached = -31;               // the run holds `bound` tuples
 
 uint64_t mix(uint64_t key) {
   key ^= key >> 33;
@@ -143,6 +145,7 @@ void prepare_quiet_closure(QuietClosure& closure, int32_t base, int32_t k,
   }
   double universe = 1;
   for (int32_t m = 0; m < k; ++m) universe *= base;
+  closure.bound = universe < 9e18 ? static_cast<int64_t>(universe) : INT64_MAX;
   TupleSet& set = closure.members;
   set.dense = universe <= static_cast<double>(kDenseLimit);
   if (set.dense) {
@@ -169,43 +172,117 @@ void clear_quiet_closure(QuietClosure& closure) {
   }
   closure.tuples.clear();
   closure.count = 0;
+  closure.closed_prefix = 0;
 }
 
 bool add_quiet_generator(QuietClosure& closure, const int32_t* tuple) {
   return insert_tuple(closure, tuple);
 }
 
-int32_t run_quiet_closure(QuietClosure& closure, QuietVisitor visitor, void* user_data) {
-  int32_t low = 0;
-  int32_t high = closure.count;
+namespace {
+
+// Shared state of one run while it tries argument tuples.
+struct RunState {
+  QuietClosure& closure;
+  QuietVisitor visitor;
+  void* user_data;
   int32_t until_check = kStopCheckInterval;
+  std::vector<int32_t> candidate;
+};
+
+// Adds the candidate when new and shows it to the visitor; -1 go on, else the
+// code that ends the run.
+int32_t offer_candidate(RunState& run) {
+  QuietClosure& closure = run.closure;
+  const uint64_t key = quiet_key(closure, run.candidate.data());
+  if (set_contains(closure.members, key)) return STATUS_SUCCESS;
+  if (closure.count >= closure.limit) return QUIET_FULL;
+  set_insert(closure.members, key);
+  closure.tuples.insert(closure.tuples.end(), run.candidate.begin(), run.candidate.end());
+  ++closure.count;
+  int32_t verdict = run.visitor(closure, closure.count - 1, run.user_data);
+  if (verdict == STATUS_SUCCESS && closure.count >= closure.bound) return kBoundReached;
+  return verdict;
+}
+
+bool stop_check_due(RunState& run) {
+  if (--run.until_check != 0) return false;
+  run.until_check = kStopCheckInterval;
+  return stop_requested();
+}
+
+// Every pair of tuples over [0, high) with one of them in [low, high).
+int32_t try_binary(RunState& run, const QuietOperation& op, int32_t low, int32_t high) {
+  QuietClosure& closure = run.closure;
+  const size_t k = static_cast<size_t>(closure.k);
+  const int32_t* table = op.table.data();
+  const int64_t base = closure.base;
+  for (int32_t j = 0; j < high; ++j) {
+    for (int32_t i = j < low ? low : 0; i < high; ++i) {
+      if (stop_check_due(run)) return STATUS_INTERRUPTED;
+      const int32_t* x = closure.tuples.data() + static_cast<size_t>(i) * k;
+      const int32_t* y = closure.tuples.data() + static_cast<size_t>(j) * k;
+      for (size_t m = 0; m < k; ++m) run.candidate[m] = table[x[m] + base * y[m]];
+      int32_t rc = offer_candidate(run);
+      if (rc != STATUS_SUCCESS) return rc;
+    }
+  }
+  return STATUS_SUCCESS;
+}
+
+// Every argument tuple over [0, high) that uses one of [low, high).
+int32_t try_tuples(RunState& run, const QuietOperation& op, int32_t low, int32_t high) {
   int32_t args[10] = {0};
-  std::vector<int32_t> candidate(static_cast<size_t>(closure.k));
+  args[0] = low;
+  for (bool more = true; more;
+       more = op.arity > 0 && advance_arguments(args, op.arity, low, high)) {
+    if (stop_check_due(run)) return STATUS_INTERRUPTED;
+    apply_operation(run.closure, op, args, run.candidate.data());
+    int32_t rc = offer_candidate(run);
+    if (rc != STATUS_SUCCESS) return rc;
+  }
+  return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+int32_t run_quiet_closure(QuietClosure& closure, QuietVisitor visitor, void* user_data) {
+  RunState run{closure, visitor, user_data, kStopCheckInterval,
+               std::vector<int32_t>(static_cast<size_t>(closure.k))};
+  int32_t low = std::min(closure.closed_prefix, closure.count);
+  int32_t high = closure.count;
   for (bool first_pass = true;; first_pass = false) {
     for (const QuietOperation& op : *closure.operations) {
       if (op.arity == 0 && !first_pass) continue;
       if (op.arity > 0 && high == 0) continue;
-      std::fill(args, args + 10, 0);
-      args[0] = low;
-      for (bool more = true; more;
-           more = op.arity > 0 && advance_arguments(args, op.arity, low, high)) {
-        if (--until_check == 0) {
-          until_check = kStopCheckInterval;
-          if (stop_requested()) return STATUS_INTERRUPTED;
-        }
-        apply_operation(closure, op, args, candidate.data());
-        if (!set_contains(closure.members, quiet_key(closure, candidate.data()))) {
-          if (closure.count >= closure.limit) return QUIET_FULL;
-          insert_tuple(closure, candidate.data());
-          int32_t verdict = visitor(closure, closure.count - 1, user_data);
-          if (verdict != STATUS_SUCCESS) return verdict;
-        }
-      }
+      int32_t rc = op.arity == 2 ? try_binary(run, op, low, high) : try_tuples(run, op, low, high);
+      if (rc == kBoundReached) return STATUS_SUCCESS;
+      if (rc != STATUS_SUCCESS) return rc;
     }
     if (closure.count == high) return STATUS_SUCCESS;
     low = high;
     high = closure.count;
   }
+}
+
+bool is_compatible(const Algebra& algebra, const std::vector<int32_t>& partition) {
+  const int64_t n = algebra.size;
+  for (const Operation& op : algebra.operations) {
+    const int64_t entries = static_cast<int64_t>(op.table.size());
+    for (int64_t index = 0; index < entries; ++index) {
+      int64_t weight = 1;
+      for (int32_t w = 0; w < op.arity; ++w) {
+        const int32_t x = static_cast<int32_t>((index / weight) % n);
+        const int64_t moved = index + (partition[static_cast<size_t>(x)] - x) * weight;
+        if (partition[static_cast<size_t>(op.table[static_cast<size_t>(index)])] !=
+            partition[static_cast<size_t>(op.table[static_cast<size_t>(moved)])]) {
+          return false;
+        }
+        weight *= n;
+      }
+    }
+  }
+  return true;
 }
 
 std::vector<QuietOperation> algebra_operations(const Algebra& algebra) {

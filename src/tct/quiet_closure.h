@@ -33,11 +33,13 @@ struct QuietClosure {
   int32_t base = 0;
   int32_t k = 0;
   const std::vector<QuietOperation>* operations = nullptr;
-  int64_t limit = 0;               // most tuples the run may hold; more gives QUIET_FULL
-  std::vector<int32_t> tuples;     // k entries per tuple
+  int64_t limit = 0;            // most tuples the run may hold; more gives QUIET_FULL
+  int32_t closed_prefix = 0;    // leading generators that form a subuniverse
+  int64_t bound = 0;            // no closure holds more tuples; reaching it ends the run
+  std::vector<int32_t> tuples;  // k entries per tuple
   int32_t count = 0;
   TupleSet members;
-  std::vector<int64_t> place;      // base^w for w < largest arity
+  std::vector<int64_t> place;  // base^w for w < largest arity
 };
 
 // The run held more tuples than its limit (the logged engine would have failed).
@@ -62,13 +64,19 @@ bool quiet_contains(const QuietClosure& closure, uint64_t key);
 // returns -1 to go on, -3 to stop, anything else to fail with that value.
 using QuietVisitor = int32_t (*)(const QuietClosure& closure, int32_t index, void* user_data);
 
-// Closes the generators. -1 complete; -3 stopped by the visitor; -21 the stop
-// request was seen; QUIET_FULL; or the visitor's failure value.
+// Closes the generators. Argument tuples that use only the first `closed_prefix`
+// generators are skipped: they form a subuniverse (the constants do), so such
+// tuples give nothing new. A run that reaches `bound` tuples (base^k unless the
+// caller knows a smaller upper bound) is complete at once. -1 complete; -3 stopped by the visitor;
+// -21 the stop request was seen; QUIET_FULL; or the visitor's failure value.
 int32_t run_quiet_closure(QuietClosure& closure, QuietVisitor visitor, void* user_data);
 
 // The engine's capacity for a run in A^k on n elements: n^k + 1 below 10,000,000,
 // otherwise 10,000,000.
 int64_t engine_capacity(int32_t n, int32_t k);
+
+// True when the partition (least-element form) is a congruence of the algebra.
+bool is_compatible(const Algebra& algebra, const std::vector<int32_t>& partition);
 
 // The operations of the algebra, as quiet operations on its own elements.
 std::vector<QuietOperation> algebra_operations(const Algebra& algebra);

@@ -96,8 +96,8 @@ int32_t type_callback(const ClosureContext& context, void* user_data) {
 }
 
 // subtrace_type with the logged closure in A^4.
-int32_t subtrace_type_logged(const Algebra& algebra, const Partition& alpha,
-                             const Partition& beta, int32_t a, int32_t b, int32_t negation) {
+int32_t subtrace_type_logged(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                             int32_t a, int32_t b, int32_t negation) {
   VectorList list;
   list.length = 4;
   if (add_constant_vectors(list, algebra.size) != STATUS_SUCCESS) return STATUS_FAILURE;
@@ -175,7 +175,8 @@ bool quotient_of(const Algebra& algebra, const Partition& alpha, std::vector<int
         rest /= n;
         weight *= q;
       }
-      if (operations[o].table[static_cast<size_t>(image)] != block[static_cast<size_t>(op.table[index])]) {
+      if (operations[o].table[static_cast<size_t>(image)] !=
+          block[static_cast<size_t>(op.table[index])]) {
         return false;
       }
     }
@@ -186,8 +187,28 @@ bool quotient_of(const Algebra& algebra, const Partition& alpha, std::vector<int
 // subtrace_type in (A/alpha)^4: the type; 0 when alpha is not a congruence or the
 // projected closure alone outgrows the engine's capacity (the logged closure then
 // decides, or reports); -21.
-int32_t subtrace_type_quiet(const Algebra& algebra, const Partition& alpha, int32_t a,
-                            int32_t b, int32_t negation) {
+// The number of 4-tuples of alpha-blocks inside one beta-block, when beta is a
+// congruence above alpha: every table of a binary polynomial on a beta-pair lies
+// in one beta-block. Otherwise 0 (no bound known).
+int64_t table_bound(const Algebra& algebra, const Partition& alpha, const Partition& beta) {
+  const int32_t n = algebra.size;
+  for (int32_t x = 0; x < n; ++x) {
+    const size_t xs = static_cast<size_t>(x);
+    if (beta.entries[static_cast<size_t>(alpha.entries[xs])] != beta.entries[xs]) return 0;
+  }
+  if (!is_compatible(algebra, beta.entries)) return 0;
+  std::vector<int64_t> classes(static_cast<size_t>(n), 0);
+  for (int32_t x = 0; x < n; ++x) {
+    if (alpha.entries[static_cast<size_t>(x)] == x)
+      ++classes[static_cast<size_t>(beta.entries[static_cast<size_t>(x)])];
+  }
+  int64_t bound = 0;
+  for (int64_t c : classes) bound += c * c * c * c;
+  return bound;
+}
+
+int32_t subtrace_type_quiet(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                            int32_t a, int32_t b, int32_t negation) {
   std::vector<int32_t> block;
   std::vector<int32_t> representative;
   std::vector<QuietOperation> operations;
@@ -197,10 +218,13 @@ int32_t subtrace_type_quiet(const Algebra& algebra, const Partition& alpha, int3
   // A closure in A^4 holds at least as many tables as its projection; when the
   // projection alone outgrows the engine's capacity the logged run reports that.
   prepare_quiet_closure(closure, q, 4, operations, engine_capacity(algebra.size, 4));
+  const int64_t bound = table_bound(algebra, alpha, beta);
+  if (bound > 0) closure.bound = bound;
   for (int32_t c = 0; c < q; ++c) {
     const int32_t constant[4] = {c, c, c, c};
     add_quiet_generator(closure, constant);
   }
+  closure.closed_prefix = q;
   const int32_t A = block[static_cast<size_t>(a)];
   const int32_t B = block[static_cast<size_t>(b)];
   const int32_t rows[2][4] = {{A, A, B, B}, {A, B, A, B}};
@@ -220,7 +244,7 @@ int32_t subtrace_type(const Algebra& algebra, const Partition& alpha, const Part
   msg_begin("Computing the type of the subtrace (%d, %d).", a, b);
   int32_t type = 0;
   try {
-    if (deeper_lines_hidden()) type = subtrace_type_quiet(algebra, alpha, a, b, negation);
+    if (deeper_lines_hidden()) type = subtrace_type_quiet(algebra, alpha, beta, a, b, negation);
     if (type == 0) type = subtrace_type_logged(algebra, alpha, beta, a, b, negation);
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to compute type.");
@@ -249,11 +273,21 @@ StatusCode report_quotient_type(const Algebra& algebra, const Partition& alpha,
   int32_t type = compute_quotient_type(algebra, alpha, beta);
   if (type == STATUS_FAILURE || type == STATUS_INTERRUPTED) return type;
   switch (type) {
-    case 1: msg_result("RESULT: <alpha,beta> is of unary type (1)."); break;
-    case 2: msg_result("RESULT: <alpha,beta> is of affine type (2)."); break;
-    case 3: msg_result("RESULT: <alpha,beta> is of Boolean type (3)."); break;
-    case 4: msg_result("RESULT: <alpha,beta> is of lattice type (4)."); break;
-    case 5: msg_result("RESULT: <alpha,beta> is of semilattice type (5)."); break;
+    case 1:
+      msg_result("RESULT: <alpha,beta> is of unary type (1).");
+      break;
+    case 2:
+      msg_result("RESULT: <alpha,beta> is of affine type (2).");
+      break;
+    case 3:
+      msg_result("RESULT: <alpha,beta> is of Boolean type (3).");
+      break;
+    case 4:
+      msg_result("RESULT: <alpha,beta> is of lattice type (4).");
+      break;
+    case 5:
+      msg_result("RESULT: <alpha,beta> is of semilattice type (5).");
+      break;
     default:
       msg_error("The type of <alpha,beta> invalid.");
       return STATUS_FAILURE;

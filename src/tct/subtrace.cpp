@@ -76,8 +76,8 @@ int32_t subtrace_callback(const ClosureContext& context, void* user_data) {
 }
 
 // check_subtrace with the logged engine runs.
-int32_t check_subtrace_logged(const Algebra& algebra, const int32_t* alpha, int32_t a,
-                              int32_t b, int32_t& negation) {
+int32_t check_subtrace_logged(const Algebra& algebra, const int32_t* alpha, int32_t a, int32_t b,
+                              int32_t& negation) {
   VectorList list;
   if (pair_generators(a, b, algebra.size, list) != STATUS_SUCCESS) {
     release_vectors(list);
@@ -106,9 +106,9 @@ int32_t check_subtrace_logged(const Algebra& algebra, const int32_t* alpha, int3
 // Working state of the quiet search, kept across the candidate pairs.
 struct QuietSubtrace {
   std::vector<QuietOperation> operations;
-  QuietClosure images;   // the images of the candidate
-  QuietClosure back;     // the images of one image
-  TupleSet good;         // images known to map back onto the candidate
+  QuietClosure images;  // the images of the candidate
+  QuietClosure back;    // the images of one image
+  TupleSet good;        // images known to map back onto the candidate
   std::vector<uint64_t> good_keys;
   std::vector<uint64_t> not_subtraces;  // bitset of pairs known not to be subtraces
   const int32_t* alpha = nullptr;
@@ -128,12 +128,13 @@ int32_t back_visitor(const QuietClosure& closure, int32_t index, void* user_data
 int32_t maps_back(QuietSubtrace& quiet, int32_t x, int32_t y, int32_t n) {
   QuietClosure& back = quiet.back;
   clear_quiet_closure(back);
-  const int32_t pair[2] = {x, y};
-  add_quiet_generator(back, pair);
   for (int32_t c = 0; c < n; ++c) {
     const int32_t constant[2] = {c, c};
     add_quiet_generator(back, constant);
   }
+  back.closed_prefix = n;
+  const int32_t pair[2] = {x, y};
+  add_quiet_generator(back, pair);
   int32_t rc = run_quiet_closure(back, back_visitor, &quiet);
   if (rc == STATUS_STOPPED_EARLY) return YES;
   if (rc == STATUS_SUCCESS) return NO;
@@ -157,12 +158,24 @@ int32_t images_visitor(const QuietClosure& closure, int32_t index, void* user_da
   return STATUS_SUCCESS;
 }
 
-void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const int32_t* alpha) {
+void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const int32_t* alpha,
+                            const Partition& beta) {
   const int32_t n = algebra.size;
   const int64_t limit = engine_capacity(n, 2);
   quiet.operations = algebra_operations(algebra);
   prepare_quiet_closure(quiet.images, n, 2, quiet.operations, limit);
   prepare_quiet_closure(quiet.back, n, 2, quiet.operations, limit);
+  if (is_compatible(algebra, beta.entries)) {
+    // Every image of a pair in the congruence beta stays in beta: a closure that
+    // holds all pairs of beta is complete.
+    std::vector<int64_t> block_size(static_cast<size_t>(n), 0);
+    for (int32_t x = 0; x < n; ++x)
+      ++block_size[static_cast<size_t>(beta.entries[static_cast<size_t>(x)])];
+    int64_t pairs = 0;
+    for (int64_t size : block_size) pairs += size * size;
+    quiet.images.bound = pairs;
+    quiet.back.bound = pairs;
+  }
   quiet.good.dense = true;
   quiet.good.bits.assign((static_cast<size_t>(n) * static_cast<size_t>(n) + 63) / 64, 0);
   quiet.not_subtraces.assign(quiet.good.bits.size(), 0);
@@ -183,11 +196,12 @@ int32_t check_subtrace_quiet(QuietSubtrace& quiet, int32_t a, int32_t b, int32_t
   quiet.second = b;
   quiet.negation = NO;
   clear_quiet_closure(quiet.images);
-  add_quiet_generator(quiet.images, pair);
   for (int32_t c = 0; c < n; ++c) {
     const int32_t constant[2] = {c, c};
     add_quiet_generator(quiet.images, constant);
   }
+  quiet.images.closed_prefix = n;
+  add_quiet_generator(quiet.images, pair);
   int32_t rc = run_quiet_closure(quiet.images, images_visitor, &quiet);
   if (rc == STATUS_SUCCESS) {
     negation = quiet.negation;
@@ -195,7 +209,8 @@ int32_t check_subtrace_quiet(QuietSubtrace& quiet, int32_t a, int32_t b, int32_t
   }
   if (rc == STATUS_STOPPED_EARLY) {
     // The candidate and every image that maps back onto it are no subtraces.
-    for (uint64_t good : quiet.good_keys) quiet.not_subtraces[good >> 6] |= uint64_t{1} << (good & 63);
+    for (uint64_t good : quiet.good_keys)
+      quiet.not_subtraces[good >> 6] |= uint64_t{1} << (good & 63);
     return NO;
   }
   return rc;
@@ -222,18 +237,14 @@ int32_t check_candidate(const Algebra& algebra, const Partition& alpha, const Pa
 void write_term_line(const ClosureContext& context) {
   if (result_class_flags() == 0) return;
   std::string text;
-  if (write_term(*context.vectors, *context.structures, context.element, text) ==
-      STATUS_SUCCESS) {
+  if (write_term(*context.vectors, *context.structures, context.element, text) == STATUS_SUCCESS) {
     msg_output_more("%s", text.c_str());
   }
 }
 
-bool deeper_lines_hidden() {
-  return log_class_flags() == 0 && result_class_flags() == 0;
-}
+bool deeper_lines_hidden() { return log_class_flags() == 0 && result_class_flags() == 0; }
 
-int32_t is_polynomial_image(const Algebra& algebra, int32_t a, int32_t b, int32_t c,
-                            int32_t d) {
+int32_t is_polynomial_image(const Algebra& algebra, int32_t a, int32_t b, int32_t c, int32_t d) {
   if (a == b || (a == c && b == d)) return YES;
   VectorList list;
   StatusCode rc = STATUS_FAILURE;
@@ -285,7 +296,7 @@ StatusCode find_subtrace(const Algebra& algebra, const Partition& alpha, const P
   QuietSubtrace* quiet = nullptr;
   try {
     if (deeper_lines_hidden()) {
-      prepare_quiet_subtrace(quiet_state, algebra, alpha.entries.data());
+      prepare_quiet_subtrace(quiet_state, algebra, alpha.entries.data(), beta);
       quiet = &quiet_state;
     }
     for (int32_t a = 0; a < n; ++a) {

@@ -50,9 +50,8 @@ int32_t vector_image(int32_t k, const int32_t* values, int32_t* out);
 // -1, or -2 after reporting ("Not enough memory to store minimal sets.";
 // `result` is then released).
 [[nodiscard]] StatusCode list_minimal_sets(const VectorList& restrictions,
-                                           const std::vector<int32_t>& U,
-                                           const Partition& alpha, const Partition& beta,
-                                           VectorList& result);
+                                           const std::vector<int32_t>& U, const Partition& alpha,
+                                           const Partition& beta, VectorList& result);
 
 // The <alpha,beta>-minimal sets of the algebra into `result` (comes in empty; one
 // row per set, ascending elements, length = the size of the sets). Writes the
@@ -67,8 +66,7 @@ int32_t vector_image(int32_t k, const int32_t* values, int32_t* out);
 // YES when (a, b) is the image of (c, d) under some unary polynomial, NO when it is
 // not; -2 failure (reported); -21 interrupted. Writes the verdict line unless
 // a = b or (a, b) = (c, d), which are images without any computation.
-int32_t is_polynomial_image(const Algebra& algebra, int32_t a, int32_t b, int32_t c,
-                            int32_t d);
+int32_t is_polynomial_image(const Algebra& algebra, int32_t a, int32_t b, int32_t c, int32_t d);
 
 // YES when (a, b) is an <alpha,beta>-subtrace candidate that every polynomial image
 // outside alpha maps back onto; `negation` is then YES when some unary polynomial

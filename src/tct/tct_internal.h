@@ -15,7 +15,7 @@ bool deeper_lines_hidden();
 
 // For every cover (c, d) of `list`, in label-list order, appends c, d and the
 // cover (lower, upper) it moves up to, or -1, -1 when it has none. With
-// `by_codes` the order codes (as order_partitions makes them) are used, otherwise
+// `by_codes` the order matrix of order_partitions is used, otherwise
 // the bitset order of the labelling. -1, or -2 after reporting.
 [[nodiscard]] StatusCode moved_covers(const ConList& list, bool by_codes,
                                       std::vector<int32_t>& result);

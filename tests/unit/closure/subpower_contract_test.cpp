@@ -137,6 +137,22 @@ TEST(GenerateSubpowerCallback, FailureAnswerEndsTheRunSilently) {
   }
 }
 
+// A run nested in a callback that saw the stop request answers -21: the outer run
+// ends with -21 as well (not as a failure), without a message.
+TEST(GenerateSubpowerCallback, InterruptionInsideACallbackPassesUp) {
+  ChannelCapture capture(0, 9);
+  VectorList list = make_list(2, {{0, 1}});
+  ArgumentStructureList structures;
+  Probe probe;
+  probe.stop_at = 1;
+  probe.answer_at_stop = STATUS_INTERRUPTED;
+  EXPECT_EQ(STATUS_INTERRUPTED,
+            generate_subpower(negation_and_meet(), list, &structures, record_call, &probe));
+  EXPECT_EQ(2, list.count);
+  expect_records_match(list, structures);
+  EXPECT_EQ(std::string::npos, capture.log().find("!!"));
+}
+
 // A callback that runs the engine itself, on a list of its own, for every vector.
 int32_t nested_call(const ClosureContext& context, void* user_data) {
   int32_t& nested_total = *static_cast<int32_t*>(user_data);
@@ -190,20 +206,27 @@ int32_t request_stop_at_two(const ClosureContext& context, void*) {
   return STATUS_SUCCESS;
 }
 
+// The same run with (0,1) widened to 2, 40, 200 and 1,200 coordinates: a bit set,
+// the index in batches, several words, whole rows.
 TEST(GenerateSubpowerStop, SeenBeforeTheNextTuple) {
-  StopFlagGuard guard;
-  ChannelCapture capture(0, 9);
-  VectorList list = make_list(2, {{0, 1}});
-  ArgumentStructureList structures;
-  EXPECT_EQ(STATUS_INTERRUPTED,
-            generate_subpower(negation_and_meet(), list, &structures, request_stop_at_two, nullptr));
-  // V2 came from the first tuple of f1 in pass 2; no tuple after it was tried.
-  EXPECT_EQ(3, list.count);
-  expect_records_match(list, structures);
-  std::string log = capture.log();
-  EXPECT_EQ(std::string::npos, log.find("finished"));
-  EXPECT_EQ(std::string::npos, log.find("!!"));
-  EXPECT_EQ(1, message_depth);  // an interrupted run leaves its section open
+  for (int32_t copies : {1, 20, 100, 600}) {
+    SCOPED_TRACE(copies);
+    StopFlagGuard guard;
+    ChannelCapture capture(0, 9);
+    std::vector<int32_t> generator(static_cast<size_t>(copies), 0);
+    generator.insert(generator.end(), static_cast<size_t>(copies), 1);
+    VectorList list = make_list(2 * copies, {generator});
+    ArgumentStructureList structures;
+    EXPECT_EQ(STATUS_INTERRUPTED, generate_subpower(negation_and_meet(), list, &structures,
+                                                    request_stop_at_two, nullptr));
+    // V2 came from the first tuple of f1 in pass 2; no tuple after it was tried.
+    EXPECT_EQ(3, list.count);
+    expect_records_match(list, structures);
+    std::string log = capture.log();
+    EXPECT_EQ(std::string::npos, log.find("finished"));
+    EXPECT_EQ(std::string::npos, log.find("!!"));
+    EXPECT_EQ(1, message_depth);  // an interrupted run leaves its section open
+  }
 }
 
 TEST(GenerateSubpowerStop, NotReadDuringTheGenerators) {
@@ -295,11 +318,19 @@ std::string progress_line(int64_t tuples, double total, int64_t elapsed) {
   return line;
 }
 
+// Each coordinate repeated `copies` times: the same tuples, so the same lines,
+// whichever way the engine keys the longer vectors.
+Rows widened(const Rows& rows, int32_t copies) {
+  Rows wide;
+  for (const auto& row : rows) {
+    std::vector<int32_t> w;
+    for (int32_t x : row) w.insert(w.end(), static_cast<size_t>(copies), x);
+    wide.push_back(w);
+  }
+  return wide;
+}
+
 TEST(GenerateSubpowerProgress, FractionsOverSeveralPasses) {
-  ChannelCapture capture(0, 0, RUN_MODE_HOST);
-  time_t (*saved)() = progress_clock;
-  progress_clock = ten_seconds_per_reading;
-  fake_now = 0;
   Algebra algebra;
   algebra.size = 3;
   std::vector<int32_t> table(9);
@@ -307,26 +338,35 @@ TEST(GenerateSubpowerProgress, FractionsOverSeveralPasses) {
     for (int32_t y = 0; y < 3; ++y) table[static_cast<size_t>(x + 3 * y)] = (2 * x * y + x + 1) % 3;
   }
   algebra.operations.push_back(make_operation(2, table));
-  Rows generators = {{0, 1, 2, 0, 1}, {1, 1, 0, 2, 2}, {2, 0, 0, 1, 2}};
-  VectorList list = make_list(5, generators);
-  StatusCode rc = generate_subpower(algebra, list, nullptr, nullptr, nullptr);
-  progress_clock = saved;
-  ASSERT_EQ(STATUS_SUCCESS, rc);
+  const Rows generators = {{0, 1, 2, 0, 1}, {1, 1, 0, 2, 2}, {2, 0, 0, 1, 2}};
   closure_test::Walk walk = closure_test::literal_closure(algebra, generators, 5);
-  ASSERT_EQ(111, list.count);
+  ASSERT_EQ(111 * 111, walk.tuples);
   std::string expected;
   for (int64_t t = 2000; t <= walk.tuples; t += 2000) {
     double count = walk.count_at_tuple[static_cast<size_t>(t - 1)];
     expected += progress_line(t, count * count, 10 * (t / 2000));
   }
-  std::string progress;
-  for (size_t i = 0; i < test_capture::host_progress.size(); ++i) {
-    if (test_capture::host_progress[i] == " * ") {
-      progress += "\n . * " + test_capture::host_progress[i + 1];
+  // 10 bits: a bit set; 20 bits: the index in batches; 80 bits: two words; 3,000
+  // bits: whole rows.
+  for (int32_t copies : {1, 2, 8, 300}) {
+    SCOPED_TRACE(copies);
+    ChannelCapture capture(0, 0, RUN_MODE_HOST);
+    time_t (*saved)() = progress_clock;
+    progress_clock = ten_seconds_per_reading;
+    fake_now = 0;
+    VectorList list = make_list(5 * copies, widened(generators, copies));
+    StatusCode rc = generate_subpower(algebra, list, nullptr, nullptr, nullptr);
+    progress_clock = saved;
+    ASSERT_EQ(STATUS_SUCCESS, rc);
+    ASSERT_EQ(111, list.count);
+    std::string progress;
+    for (size_t i = 0; i < test_capture::host_progress.size(); ++i) {
+      if (test_capture::host_progress[i] == " * ") {
+        progress += "\n . * " + test_capture::host_progress[i + 1];
+      }
     }
+    EXPECT_EQ(expected, progress);
   }
-  EXPECT_EQ(111 * 111, walk.tuples);
-  EXPECT_EQ(expected, progress);
 }
 
 // ---------------------------------------------------------------------------

@@ -193,7 +193,8 @@ TEST(GenerateSubpower, MatchesSlowClosuresOnRandomAlgebras) {
 // Each coordinate repeated `copies` times gives the same subpower, numbered alike.
 // Over 4 elements 3 coordinates take 6 bits: small enough for a bit set from the
 // start; widened 3 times they take 18 bits (a 32-bit key looked up in the index),
-// 6 times 36 bits (a 64-bit key), 12 and 40 times more than 64 (whole rows).
+// 6 times 36 bits (a 64-bit key), 12 and 40 times 2 and 4 words of 64 bits, and
+// 300 times (1,800 bits) more words than are packed (whole rows).
 Rows widen(const Rows& rows, int32_t copies) {
   Rows wide;
   for (const auto& row : rows) {
@@ -207,7 +208,7 @@ Rows widen(const Rows& rows, int32_t copies) {
 TEST(GenerateSubpower, LongVectorsNumberedAlike) {
   ChannelCapture capture(0, 0);
   std::mt19937 rng(4711);
-  for (int32_t copies : {3, 6, 12, 40}) {
+  for (int32_t copies : {3, 6, 12, 40, 300}) {
     for (int round = 0; round < 20; ++round) {
       Algebra algebra = closure_test::random_algebra(rng, 4, {2, 1});
       Rows generators = closure_test::random_generators(rng, 4, 3, 2);
@@ -247,8 +248,8 @@ namespace {
 
 // 2xy + x + 1 on 3 elements generates 1,089 vectors of A^8 from these three. Their
 // 16-bit keys start in the index and move to a bit set once it costs no more (at
-// 1,024 vectors); the same run widened five times compares whole rows all along.
-// Both number alike.
+// 1,024 vectors); the same run widened five times (80 bits, two words) stays with
+// the index all along. Both number alike.
 TEST(GenerateSubpower, MovingToTheBitSetKeepsTheNumbering) {
   ChannelCapture capture(0, 0);
   Algebra algebra;
@@ -265,6 +266,34 @@ TEST(GenerateSubpower, MovingToTheBitSetKeepsTheNumbering) {
   EXPECT_EQ(1089u, narrow.rows.size());
   EXPECT_EQ(widen(narrow.rows, 5), wide.rows);
   EXPECT_EQ(narrow.derivations, wide.derivations);
+}
+
+}  // namespace
+
+namespace {
+
+// More than 256 elements: coordinates of 9 bits, so vectors of length 9 and 20 are
+// compared as whole rows. The successor generates 300 vectors at either length.
+TEST(GenerateSubpower, LargeElementsAsWholeRows) {
+  ChannelCapture capture(0, 0);
+  for (int32_t k : {9, 20}) {
+    SCOPED_TRACE(k);
+    Algebra algebra;
+    algebra.size = 300;
+    std::vector<int32_t> successor(300);
+    for (int32_t x = 0; x < 300; ++x) successor[static_cast<size_t>(x)] = (x + 1) % 300;
+    algebra.operations.push_back(make_operation(1, successor));
+    Rows generators;
+    std::vector<int32_t> v(static_cast<size_t>(k));
+    for (int32_t m = 0; m < k; ++m) v[static_cast<size_t>(m)] = (37 * m) % 300;
+    generators.push_back(v);
+    RunResult result = run_engine(algebra, k, generators);
+    closure_test::Walk walk = closure_test::literal_closure(algebra, generators, k);
+    ASSERT_EQ(STATUS_SUCCESS, result.status);
+    EXPECT_EQ(300u, result.rows.size());
+    EXPECT_EQ(walk.rows, result.rows);
+    EXPECT_EQ(walk.derivations, result.derivations);
+  }
 }
 
 }  // namespace

@@ -65,8 +65,10 @@ inline Algebra lattice_from_order(const std::vector<std::vector<bool>>& leq) {
   };
   Algebra a;
   a.size = n;
-  a.operations.push_back(binary_operation(n, [&](int32_t x, int32_t y) { return bound(x, y, true); }));
-  a.operations.push_back(binary_operation(n, [&](int32_t x, int32_t y) { return bound(x, y, false); }));
+  a.operations.push_back(
+      binary_operation(n, [&](int32_t x, int32_t y) { return bound(x, y, true); }));
+  a.operations.push_back(
+      binary_operation(n, [&](int32_t x, int32_t y) { return bound(x, y, false); }));
   return a;
 }
 
@@ -105,7 +107,8 @@ inline Algebra chain_product(const std::vector<int32_t>& lengths) {
   auto coordinatewise = [&](bool join) {
     return [&, join](int32_t x, int32_t y) {
       std::vector<int32_t> a = digits(x), b = digits(y);
-      for (size_t i = 0; i < a.size(); ++i) a[i] = join ? std::max(a[i], b[i]) : std::min(a[i], b[i]);
+      for (size_t i = 0; i < a.size(); ++i)
+        a[i] = join ? std::max(a[i], b[i]) : std::min(a[i], b[i]);
       return compose(a);
     };
   };
@@ -176,7 +179,8 @@ inline bool is_congruence(const Algebra& a, const std::vector<int32_t>& p) {
       for (int32_t index = 0; index < cells; ++index) {
         int32_t x = (index / place) % n;
         for (int32_t y = 0; y < n; ++y)
-          if (p[x] == p[y] && p[op.table[index]] != p[op.table[index + (y - x) * place]]) return false;
+          if (p[x] == p[y] && p[op.table[index]] != p[op.table[index + (y - x) * place]])
+            return false;
       }
   }
   return true;

@@ -65,7 +65,8 @@ TEST(GenerateCongruence, UnionFindAndClosureEngineGiveTheSamePartition) {
   for (int round = 0; round < 400; ++round) {
     int32_t n = 2 + round % 7;
     Algebra a = random_algebra(rng, n, 1 + round % 3, round % 2 == 0 ? 2 : 3);
-    if (round % 5 == 0) a.operations.push_back(unary_operation(n, [n](int32_t x) { return (x + 1) % n; }));
+    if (round % 5 == 0)
+      a.operations.push_back(unary_operation(n, [n](int32_t x) { return (x + 1) % n; }));
     Pairs pairs;
     std::uniform_int_distribution<int32_t> element(0, n - 1);
     std::set<std::pair<int32_t, int32_t>> used;
@@ -80,7 +81,8 @@ TEST(GenerateCongruence, UnionFindAndClosureEngineGiveTheSamePartition) {
     EXPECT_EQ(engine, fast);
   }
   // Lattices and groups of moderate size, every pair.
-  std::vector<Algebra> algebras = {chain_product({3, 4}), cyclic_group(10), m3_lattice(), n5_lattice()};
+  std::vector<Algebra> algebras = {chain_product({3, 4}), cyclic_group(10), m3_lattice(),
+                                   n5_lattice()};
   for (const Algebra& a : algebras)
     for (int32_t x = 0; x < a.size; ++x)
       for (int32_t y = x; y < a.size; ++y) {
@@ -93,8 +95,8 @@ TEST(GenerateCongruence, EdgeCases) {
   Algebra z6 = cyclic_group(6);
   for (bool engine : {false, true}) {
     SCOPED_TRACE(engine ? "closure engine" : "union-find");
-    EXPECT_EQ(residues(6, 6), generate(z6, {}, engine));           // no pairs: zero
-    EXPECT_EQ(residues(6, 6), generate(z6, {{4, 4}}, engine));     // a diagonal pair
+    EXPECT_EQ(residues(6, 6), generate(z6, {}, engine));        // no pairs: zero
+    EXPECT_EQ(residues(6, 6), generate(z6, {{4, 4}}, engine));  // a diagonal pair
     EXPECT_EQ(generate(z6, {{2, 5}}, engine), generate(z6, {{5, 2}}, engine));
     EXPECT_EQ(residues(6, 2), generate(z6, {{0, 2}, {1, 1}}, engine));
     EXPECT_EQ(residues(6, 1), generate(z6, {{0, 2}, {0, 3}}, engine));
@@ -114,8 +116,7 @@ TEST(GenerateCongruence, RepeatedPairFailsLikeTheEngineOnBothPaths) {
     Vec result;
     EXPECT_EQ(STATUS_FAILURE, generate_congruence(z4, list, result));
     std::string log = capture.text();
-    EXPECT_NE(std::string::npos, log.find("\n!! Error: same generator used twice. EC 0008"))
-        << log;
+    EXPECT_NE(std::string::npos, log.find("\n!! Error: same generator used twice. EC 0008")) << log;
     // The engine's section stays open after its failure.
     EXPECT_EQ(kDeep + 2, message_depth);
   }

@@ -1,6 +1,7 @@
 // Unit tests of the congruence lattice: sizes known from mathematics, the
 // numbering worked out by hand, the join and meet tables against partition
 // operations, brute force over all partitions, and the limits.
+#include "congruence/lattice_internal.h"
 #include "congruence_test_support.h"
 
 namespace {
@@ -231,7 +232,8 @@ TEST(CongruenceLattice, GivenListIsClosedUnderJoins) {
   set.size = 3;
   ConList list;
   list.length = 3;
-  for (Vec v : {Vec{0, 0, 2}, Vec{0, 1, 1}}) ASSERT_EQ(STATUS_SUCCESS, append_vector(v.data(), list));
+  for (Vec v : {Vec{0, 0, 2}, Vec{0, 1, 1}})
+    ASSERT_EQ(STATUS_SUCCESS, append_vector(v.data(), list));
   Algebra lattice;
   ASSERT_EQ(STATUS_SUCCESS, close_under_joins(set, &lattice, list));
   ASSERT_EQ(3, list.count);
@@ -248,6 +250,78 @@ TEST(CongruenceLattice, StopRequestBeforeThePrincipalPairs) {
   ConList list;
   EXPECT_EQ(STATUS_INTERRUPTED, all_principal_congruences(cyclic_group(4), list));
   stop_flag = STOP_RUN;
+}
+
+}  // namespace
+
+namespace {
+
+// A clock that raises the stop request once the meets' section has been opened.
+FILE* watched_log = nullptr;
+time_t stop_at_meets_clock() {
+  fflush(watched_log);
+  long size = ftell(watched_log);
+  std::string text(static_cast<size_t>(size), '\0');
+  rewind(watched_log);
+  size_t got = fread(text.data(), 1, text.size(), watched_log);
+  fseek(watched_log, 0, SEEK_END);
+  if (text.substr(0, got).find("[ Computing all meets.") != std::string::npos)
+    stop_flag = STOP_REQUESTED;
+  return 0;
+}
+
+TEST(CongruenceLattice, StopDuringTheMeetsOnlyDropsTheLattice) {
+  cong_test::LogCapture capture(1, 0);
+  watched_log = log_file;
+  time_t (*saved_clock)() = progress_clock;
+  progress_clock = stop_at_meets_clock;
+  ConList list;
+  Algebra lattice;
+  StatusCode rc = close_under_joins(cong_test::chain_lattice(4), &lattice, list);
+  progress_clock = saved_clock;
+  EXPECT_EQ(STATUS_SUCCESS, rc);
+  EXPECT_EQ(STOP_REQUESTED, stop_flag.load());  // the next computation will see it
+  stop_flag = STOP_RUN;
+  EXPECT_EQ(8, list.count);
+  EXPECT_TRUE(lattice.operations.empty());
+  EXPECT_EQ(0, message_depth);  // the unfinished section does not shift later lines
+  std::string log = capture.text();
+  EXPECT_NE(std::string::npos, log.find("\n [ Computing all meets."));
+  EXPECT_EQ(std::string::npos, log.find("End of computing all meets."));
+}
+
+TEST(CongruenceLattice, StopDuringTheMeetsOfTheCompactFormKeepsTheCovers) {
+  cong_test::LogCapture capture(1, 0);
+  watched_log = log_file;
+  time_t (*saved_clock)() = progress_clock;
+  progress_clock = stop_at_meets_clock;
+  Algebra chain = cong_test::chain_lattice(4);
+  ConList list;
+  ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(chain, list));
+  JoinLattice representation;
+  Algebra lattice;
+  bool compact = true;
+  StatusCode rc = close_under_joins_with(chain, &lattice, list, true, &representation, &compact);
+  progress_clock = saved_clock;
+  EXPECT_EQ(STATUS_SUCCESS, rc);
+  stop_flag = STOP_RUN;
+  EXPECT_FALSE(compact);
+  EXPECT_TRUE(lattice.operations.empty());
+  EXPECT_EQ(0, message_depth);
+  ConList meet_irreducible;
+  ASSERT_EQ(STATUS_SUCCESS, meet_irreducibles_with(list, representation, meet_irreducible));
+  EXPECT_EQ(4, meet_irreducible.count);  // the three coatoms of 2^3 and the top
+}
+
+TEST(CongruenceLattice, StopDuringTheJoinsInterrupts) {
+  cong_test::LogCapture capture(0, 1);
+  ConList list;
+  ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(cong_test::chain_lattice(4), list));
+  stop_flag = STOP_REQUESTED;
+  Algebra lattice;
+  EXPECT_EQ(STATUS_INTERRUPTED, close_under_joins(cong_test::chain_lattice(4), &lattice, list));
+  stop_flag = STOP_RUN;
+  EXPECT_TRUE(lattice.operations.empty());
 }
 
 }  // namespace

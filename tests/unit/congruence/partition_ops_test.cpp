@@ -58,8 +58,8 @@ TEST(PartitionOperations, AgreeWithPairSetsOnAllPartitionsOfFive) {
   ASSERT_EQ(52u, parts.size());  // the Bell number B(5)
   for (const Vec& p : parts)
     for (const Vec& q : parts) {
-      SCOPED_TRACE(testing::Message() << "p=" << testing::PrintToString(p)
-                                      << " q=" << testing::PrintToString(q));
+      SCOPED_TRACE(testing::Message()
+                   << "p=" << testing::PrintToString(p) << " q=" << testing::PrintToString(q));
       Vec join, meet;
       ASSERT_EQ(STATUS_SUCCESS, join_partitions(5, p.data(), q.data(), join));
       ASSERT_EQ(STATUS_SUCCESS, meet_partitions(5, p.data(), q.data(), meet));

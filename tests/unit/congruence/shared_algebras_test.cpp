@@ -1,6 +1,8 @@
 // The congruence lattices of the research algebras of the shared collection with
 // at most 60 elements, against their recorded facts: the set of congruences, the
 // number of principal congruences and the number of meet-irreducibles.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -90,6 +92,54 @@ TEST(SharedAlgebras, CongruenceLatticesMatchTheRecordedFacts) {
     ++checked;
   }
   EXPECT_EQ(463, checked);
+}
+
+// A few of them through the whole command, in a project of their own: the
+// congruence-list files it writes against the facts.
+TEST(SharedAlgebras, ThroughTheCommand) {
+  std::string dir = shared_dir() + "/algebras";
+  std::vector<Fact> facts = read_facts(dir + "/facts.tsv");
+  const std::set<std::string> chosen = {"A4", "RE-C2-all_4", "C2C2C2C2sdpC3sdpC2", "Baker2"};
+  char work[] = "/tmp/shared_command_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(work));
+  char cwd[4096];
+  ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+  ASSERT_EQ(0, chdir(work));
+  int run = 0;
+  for (const Fact& f : facts) {
+    if (chosen.count(f.name) == 0) continue;
+    SCOPED_TRACE(f.name);
+    FILE* par = std::fopen("p.par", "w");
+    std::fprintf(par,
+                 "\\begin_command\n\\compute_congruence_lattice\n\\algebra_file{%s/%s.alg}\n"
+                 "\\output_file{l.alg}\n\\output_file{all.con}\n\\output_file{pri.con}\n"
+                 "\\output_file{mi.con}\n\\end_command\n",
+                 dir.c_str(), f.name.c_str());
+    std::fclose(par);
+    run_mode = RUN_MODE_HOST;
+    host_result_sender = nullptr;
+    host_progress_sender = nullptr;
+    verbosity = 1;
+    stop_flag = STOP_RUN;
+    ASSERT_EQ(STATUS_SUCCESS, run_project("p"));
+    LogCapture capture(0, 5);
+    ConList all, principal, meet_irreducible;
+    ASSERT_EQ(STATUS_SUCCESS, read_conlist("all.con", all, f.size));
+    ASSERT_EQ(STATUS_SUCCESS, read_conlist("pri.con", principal, f.size));
+    ASSERT_EQ(STATUS_SUCCESS, read_conlist("mi.con", meet_irreducible, f.size));
+    EXPECT_EQ(read_cons(dir + "/" + f.name + ".cons"), block_number_lines(all));
+    EXPECT_EQ(f.principals, principal.count);
+    EXPECT_EQ(f.meet_irreducibles, meet_irreducible.count);
+    Algebra lattice;
+    ASSERT_EQ(STATUS_SUCCESS, read_algebra("l.alg", lattice));
+    EXPECT_EQ(f.congruences, lattice.size);
+    ++run;
+  }
+  EXPECT_EQ(4, run);
+  for (const char* name : {"p.par", "p.log", "p.dat", "l.alg", "all.con", "pri.con", "mi.con"})
+    std::remove(name);
+  ASSERT_EQ(0, chdir(cwd));
+  rmdir(work);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "congruence/congruence.h"
 #include "construct/construct.h"
 #include "construct/fixtures.h"
 #include "run/capture.h"
@@ -31,13 +32,7 @@ std::vector<int32_t> pairwise_product(const VectorList& universe,
           related = false;
         }
       }
-      if (!related) continue;
-      int32_t x = p[static_cast<size_t>(e)], y = p[static_cast<size_t>(f)];
-      if (x == y) continue;
-      int32_t hi = std::max(x, y), lo = std::min(x, y);
-      for (int32_t i = hi; i < n; ++i) {
-        if (p[static_cast<size_t>(i)] == hi) p[static_cast<size_t>(i)] = lo;
-      }
+      if (related) join_blocks(e, f, n, p.data());
     }
   }
   return p;
@@ -132,7 +127,7 @@ TEST(ProductCongruence, AgreesWithPairwiseMergingOnRandomLists) {
   }
 }
 
-TEST(VectorIndex, AnswersLikeFindVector) {
+TEST(UniverseIndex, AnswersLikeFindVector) {
   std::mt19937 random(11);
   for (int round = 0; round < 100; ++round) {
     const int32_t length = 1 + round % 5;
@@ -141,9 +136,9 @@ TEST(VectorIndex, AnswersLikeFindVector) {
     list.count = round * 3;
     std::uniform_int_distribution<int32_t> entry(0, 2);
     for (int32_t i = 0; i < list.count * length; ++i) list.data.push_back(entry(random));
-    VectorIndex index;
+    UniverseIndex index;
     std::vector<int32_t> first(static_cast<size_t>(list.count));
-    ASSERT_EQ(STATUS_SUCCESS, build_vector_index(list, index, first.data()));
+    ASSERT_EQ(STATUS_SUCCESS, build_universe_index(list, index, first.data()));
     for (int32_t e = 0; e < list.count; ++e) {
       EXPECT_EQ(find_vector(vector_at(list, e), list), first[static_cast<size_t>(e)]);
     }
@@ -154,10 +149,10 @@ TEST(VectorIndex, AnswersLikeFindVector) {
     ASSERT_EQ(STATUS_SUCCESS, enumerate_product(all, threes.data()));
     for (int32_t v = 0; v < all.count; ++v) {
       ASSERT_EQ(find_vector(vector_at(all, v), list),
-                lookup_vector(index, list, vector_at(all, v)));
+                lookup_in_universe(index, list, vector_at(all, v)));
     }
     // An empty index searches linearly and answers the same.
-    VectorIndex empty;
-    EXPECT_EQ(find_vector(vector_at(all, 0), list), lookup_vector(empty, list, vector_at(all, 0)));
+    UniverseIndex empty;
+    EXPECT_EQ(find_vector(vector_at(all, 0), list), lookup_in_universe(empty, list, vector_at(all, 0)));
   }
 }

@@ -17,11 +17,13 @@ struct SubtraceAnswer {
   StatusCode rc;
   int32_t first, second, negation, type;
   bool operator==(const SubtraceAnswer& o) const {
-    return rc == o.rc && first == o.first && second == o.second && negation == o.negation && type == o.type;
+    return rc == o.rc && first == o.first && second == o.second && negation == o.negation &&
+           type == o.type;
   }
 };
 
-SubtraceAnswer answer(const Algebra& a, const Partition& alpha, const Partition& beta, bool logged) {
+SubtraceAnswer answer(const Algebra& a, const Partition& alpha, const Partition& beta,
+                      bool logged) {
   Silence silence(logged);
   SubtraceAnswer r{0, -1, -1, 0, 0};
   r.rc = find_subtrace(a, alpha, beta, r.first, r.second, r.negation);
@@ -33,7 +35,8 @@ SubtraceAnswer answer(const Algebra& a, const Partition& alpha, const Partition&
 Partition random_partition(std::mt19937& rng, int32_t n) {
   Partition p;
   p.size = n;
-  for (int32_t x = 0; x < n; ++x) p.entries.push_back(static_cast<int32_t>(rng() % static_cast<uint32_t>(x + 1)));
+  for (int32_t x = 0; x < n; ++x)
+    p.entries.push_back(static_cast<int32_t>(rng() % static_cast<uint32_t>(x + 1)));
   to_least_elements(n, p.entries.data());
   return p;
 }
@@ -42,24 +45,29 @@ Partition random_partition(std::mt19937& rng, int32_t n) {
 
 TEST(QuietClosures, AgreeWithLoggedRunsOnRandomAlgebras) {
   std::mt19937 rng(8);
-  const std::vector<std::vector<int32_t>> signatures = {{2}, {1, 2}, {2, 2}, {1, 1}, {3}, {0, 2}, {2, 1, 1}, {1, 1, 1}};
+  const std::vector<std::vector<int32_t>> signatures = {{2}, {1, 2}, {2, 2},    {1, 1},
+                                                        {3}, {0, 2}, {2, 1, 1}, {1, 1, 1}};
   int32_t quotients = 0;
   int32_t types_seen[6] = {0, 0, 0, 0, 0, 0};
   for (int32_t trial = 0; trial < 460; ++trial) {
     // Mostly n <= 4; a few larger ones, where the memories of the quiet search
     // see many candidates.
-    const int32_t n = trial < 400 ? 2 + static_cast<int32_t>(rng() % 3) : 5 + static_cast<int32_t>(rng() % 2);
-    const std::vector<int32_t>& signature = signatures[static_cast<size_t>(trial) % signatures.size()];
+    const int32_t n =
+        trial < 400 ? 2 + static_cast<int32_t>(rng() % 3) : 5 + static_cast<int32_t>(rng() % 2);
+    const std::vector<int32_t>& signature =
+        signatures[static_cast<size_t>(trial) % signatures.size()];
     Algebra a = random_algebra(rng, n, signature);
     ConList congruences = brute_congruences(a);
     std::vector<Partition> partitions;
-    for (int32_t k = 0; k < congruences.count; ++k) partitions.push_back(partition_of(congruences, k));
+    for (int32_t k = 0; k < congruences.count; ++k)
+      partitions.push_back(partition_of(congruences, k));
     partitions.push_back(random_partition(rng, n));
     for (const Partition& alpha : partitions) {
       for (const Partition& beta : partitions) {
         SubtraceAnswer quiet = answer(a, alpha, beta, false);
         SubtraceAnswer logged = answer(a, alpha, beta, true);
-        ASSERT_TRUE(quiet == logged) << algebra_text(a) << "types " << quiet.type << " " << logged.type;
+        ASSERT_TRUE(quiet == logged)
+            << algebra_text(a) << "types " << quiet.type << " " << logged.type;
         ++quotients;
         if (logged.type >= 1 && logged.type <= 5) ++types_seen[logged.type];
       }
@@ -71,15 +79,16 @@ TEST(QuietClosures, AgreeWithLoggedRunsOnRandomAlgebras) {
 }
 
 TEST(QuietClosures, AgreeOnGroupsAndLattices) {
-  std::vector<Algebra> algebras = {symmetric_group(3, false), cyclic_group(6), chain_product({2, 3}), m3(),
-                                   symmetric_group(4, true)};
+  std::vector<Algebra> algebras = {symmetric_group(3, false), cyclic_group(6),
+                                   chain_product({2, 3}), m3(), symmetric_group(4, true)};
   for (const Algebra& a : algebras) {
     ConList congruences = a.size <= 8 ? brute_congruences(a) : ConList{};
     if (a.size > 8) continue;
     for (int32_t i = 0; i < congruences.count; ++i)
       for (int32_t j = 0; j < congruences.count; ++j) {
         Partition alpha = partition_of(congruences, i), beta = partition_of(congruences, j);
-        EXPECT_TRUE(answer(a, alpha, beta, false) == answer(a, alpha, beta, true)) << algebra_text(a);
+        EXPECT_TRUE(answer(a, alpha, beta, false) == answer(a, alpha, beta, true))
+            << algebra_text(a);
       }
   }
 }

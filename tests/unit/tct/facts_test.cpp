@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "run/capture.h"
+#include "tct/fixtures.h"
 #include "tct/tct.h"
 
 namespace {
@@ -37,6 +39,11 @@ bool read_cons(const std::string& path, int32_t n, ConList& list) {
 // Algebras whose labelling takes longer than a few seconds here.
 const std::set<std::string> kSlow = {};
 
+// Type sets that facts.tsv does not record (its entry is "timeout"), worked out
+// by hand: Con(S5) is 0 < A5 < S5; A5 is a non-abelian simple minimal normal
+// subgroup (type 3) and S5/A5 is Z_2 (type 2).
+const std::map<std::string, std::string> kWorkedOut = {{"S5", "{2,3}"}};
+
 }  // namespace
 
 TEST(SharedAlgebras, TypeSetsMatchTheRecordedFacts) {
@@ -59,6 +66,7 @@ TEST(SharedAlgebras, TypeSetsMatchTheRecordedFacts) {
     std::getline(fields, principals, '\t');
     std::getline(fields, meetirr, '\t');
     std::getline(fields, typeset, '\t');
+    if (typeset == "timeout" && kWorkedOut.count(name) != 0) typeset = kWorkedOut.at(name);
     if (typeset == "timeout" || kSlow.count(name) != 0) continue;
     SCOPED_TRACE(name);
     message_depth = 5;
@@ -71,11 +79,54 @@ TEST(SharedAlgebras, TypeSetsMatchTheRecordedFacts) {
     TypeLabelList labels;
     test_capture::ChannelCapture capture(1, 0);
     ASSERT_EQ(STATUS_SUCCESS, label_congruence_lattice(algebra, congruences, labels));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::string results = test_capture::joined(test_capture::host_results);
     EXPECT_NE(results.find("The type set is " + typeset + "."), std::string::npos) << results;
-    if (timing) printf("%s\t%d\t%d\t%.3f\n", name.c_str(), algebra.size, congruences.count, seconds);
+    if (timing)
+      printf("%s\t%d\t%d\t%.3f\n", name.c_str(), algebra.size, congruences.count, seconds);
     ++checked;
   }
   EXPECT_GT(checked, 400);
+}
+
+// The logged closures against the quiet ones on every shared algebra of at most 20
+// elements (up to 24 they agree as well; the logged labelling of S4 alone takes
+// about 100 seconds).
+TEST(SharedAlgebras, QuietAndLoggedLabelsAgreeOnTheSmallOnes) {
+  const char* shared = std::getenv("TESQ_SHARED_DIR");
+  if (shared == nullptr) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
+  const std::string folder = std::string(shared) + "/algebras/";
+  std::ifstream facts(folder + "facts.tsv");
+  ASSERT_TRUE(facts.good());
+  std::string line;
+  std::getline(facts, line);  // header
+  int32_t compared = 0;
+  while (std::getline(facts, line)) {
+    std::istringstream fields(line);
+    std::string name, n_text;
+    std::getline(fields, name, '\t');
+    std::getline(fields, n_text, '\t');
+    if (std::stoi(n_text) > 20) continue;
+    SCOPED_TRACE(name);
+    Algebra algebra;
+    ConList congruences;
+    {
+      tct_test::Silence silence(false);
+      ASSERT_EQ(STATUS_SUCCESS, read_algebra((folder + name + ".alg").c_str(), algebra));
+      ASSERT_TRUE(read_cons(folder + name + ".cons", algebra.size, congruences));
+    }
+    TypeLabelList quiet, logged;
+    {
+      tct_test::Silence silence(false);
+      ASSERT_EQ(STATUS_SUCCESS, label_congruence_lattice(algebra, congruences, quiet));
+    }
+    {
+      tct_test::Silence silence(true);
+      ASSERT_EQ(STATUS_SUCCESS, label_congruence_lattice(algebra, congruences, logged));
+    }
+    EXPECT_EQ(logged.data, quiet.data);
+    ++compared;
+  }
+  EXPECT_GT(compared, 300);
 }

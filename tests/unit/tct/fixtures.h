@@ -50,20 +50,22 @@ inline int32_t join(int32_t x, int32_t y) { return std::max(x, y); }
 inline Algebra semilattice2() { return make_algebra(2, {binary(2, meet)}); }
 inline Algebra lattice2() { return make_algebra(2, {binary(2, meet), binary(2, join)}); }
 inline Algebra boolean2() {
-  return make_algebra(2, {binary(2, meet), binary(2, join), unary(2, [](int32_t x) { return 1 - x; })});
+  return make_algebra(
+      2, {binary(2, meet), binary(2, join), unary(2, [](int32_t x) { return 1 - x; })});
 }
 inline Algebra z2() {
   return make_algebra(2, {binary(2, [](int32_t x, int32_t y) { return (x + y) % 2; })});
 }
 inline Algebra unary2() {
-  return make_algebra(2, {unary(2, [](int32_t x) { return 1 - x; }), unary(2, [](int32_t) { return 0; })});
+  return make_algebra(
+      2, {unary(2, [](int32_t x) { return 1 - x; }), unary(2, [](int32_t) { return 0; })});
 }
 
 // Z_n as a group: addition, negation, zero.
 inline Algebra cyclic_group(int32_t n) {
-  return make_algebra(n, {binary(n, [n](int32_t x, int32_t y) { return (x + y) % n; }),
-                          unary(n, [n](int32_t x) { return (n - x) % n; }),
-                          table_operation(0, {0})});
+  return make_algebra(n,
+                      {binary(n, [n](int32_t x, int32_t y) { return (x + y) % n; }),
+                       unary(n, [n](int32_t x) { return (n - x) % n; }), table_operation(0, {0})});
 }
 
 // A group from its elements (permutations) closed under composition: the
@@ -76,17 +78,21 @@ inline Algebra permutation_group(const std::vector<std::vector<int32_t>>& elemen
   const size_t k = elements[0].size();
   auto compose = [&](int32_t x, int32_t y) {
     std::vector<int32_t> r(k);
-    for (size_t i = 0; i < k; ++i) r[i] = elements[static_cast<size_t>(x)][static_cast<size_t>(elements[static_cast<size_t>(y)][i])];
+    for (size_t i = 0; i < k; ++i)
+      r[i] = elements[static_cast<size_t>(x)]
+                     [static_cast<size_t>(elements[static_cast<size_t>(y)][i])];
     return index_of(r);
   };
   auto inverse = [&](int32_t x) {
     std::vector<int32_t> r(k);
-    for (size_t i = 0; i < k; ++i) r[static_cast<size_t>(elements[static_cast<size_t>(x)][i])] = static_cast<int32_t>(i);
+    for (size_t i = 0; i < k; ++i)
+      r[static_cast<size_t>(elements[static_cast<size_t>(x)][i])] = static_cast<int32_t>(i);
     return index_of(r);
   };
   std::vector<int32_t> identity(k);
   for (size_t i = 0; i < k; ++i) identity[i] = static_cast<int32_t>(i);
-  return make_algebra(n, {binary(n, compose), unary(n, inverse), table_operation(0, {index_of(identity)})});
+  return make_algebra(
+      n, {binary(n, compose), unary(n, inverse), table_operation(0, {index_of(identity)})});
 }
 
 inline int32_t parity(const std::vector<int32_t>& p) {

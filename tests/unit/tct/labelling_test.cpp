@@ -70,7 +70,8 @@ int32_t cover_count(const ConList& list) {
       if (i == j || brute_leq(list.length, vector_at(list, i), vector_at(list, j)) != YES) continue;
       bool cover = true;
       for (int32_t k = 0; k < list.count && cover; ++k)
-        cover = k == i || k == j || brute_leq(list.length, vector_at(list, i), vector_at(list, k)) != YES ||
+        cover = k == i || k == j ||
+                brute_leq(list.length, vector_at(list, i), vector_at(list, k)) != YES ||
                 brute_leq(list.length, vector_at(list, k), vector_at(list, j)) != YES;
       covers += cover;
     }
@@ -84,7 +85,8 @@ void expect_all_of_type(const Algebra& a, const ConList& list, int32_t type) {
   expected += "}";
   EXPECT_EQ(expected, label_type_set(a, list, labels));
   EXPECT_EQ(cover_count(list), labels.count);
-  for (int32_t r = 0; r < labels.count; ++r) EXPECT_EQ(type, vector_at(labels, r)[2]) << "row " << r;
+  for (int32_t r = 0; r < labels.count; ++r)
+    EXPECT_EQ(type, vector_at(labels, r)[2]) << "row " << r;
 }
 
 }  // namespace
@@ -136,7 +138,8 @@ TEST(LabelCongruenceLattice, GroupsAreAffineOrBoolean) {
 }
 
 TEST(LabelCongruenceLattice, DistributiveLatticesAreType4) {
-  const std::vector<std::vector<int32_t>> shapes = {{2}, {3}, {5}, {2, 2}, {2, 3}, {3, 3}, {2, 2, 2}, {2, 4}};
+  const std::vector<std::vector<int32_t>> shapes = {{2},    {3},    {5},       {2, 2},
+                                                    {2, 3}, {3, 3}, {2, 2, 2}, {2, 4}};
   for (const auto& shape : shapes) {
     SCOPED_TRACE(testing::Message() << "chains " << shape.size() << " first " << shape[0]);
     Algebra a = chain_product(shape);
@@ -174,7 +177,8 @@ TEST(LabelCongruenceLattice, SharedMeetIrreducibleCoverIsTypedOnce) {
   ASSERT_EQ(STATUS_SUCCESS, label_congruence_lattice(a, list, labels));
   std::string log = test_capture::read_all(log_file);
   size_t typed = 0, computed = 0;
-  for (size_t at = log.find("typ(C"); at != std::string::npos; at = log.find("typ(C", at + 1)) ++typed;
+  for (size_t at = log.find("typ(C"); at != std::string::npos; at = log.find("typ(C", at + 1))
+    ++typed;
   for (size_t at = log.find("Computing typ<alpha,beta>."); at != std::string::npos;
        at = log.find("Computing typ<alpha,beta>.", at + 1))
     ++computed;
@@ -198,7 +202,8 @@ TEST(LabelCongruenceLattice, NonLatticeListHasNoMeetIrreducibleCover) {
   test_capture::ChannelCapture capture(0, 2);
   TypeLabelList labels;
   EXPECT_EQ(STATUS_FAILURE, label_congruence_lattice(a, list, labels));
-  EXPECT_NE(test_capture::read_all(log_file).find("\n!! No meet-irred for C0-<C"), std::string::npos);
+  EXPECT_NE(test_capture::read_all(log_file).find("\n!! No meet-irred for C0-<C"),
+            std::string::npos);
   EXPECT_EQ(0, labels.count);
 }
 
@@ -207,8 +212,10 @@ TEST(TypeSetText, AscendingWithCommas) {
     int32_t counters[5];
     const char* text;
   };
-  const Case cases[] = {{{0, 0, 0, 0, 0}, "empty"}, {{0, 3, 0, 0, 0}, "{2}"},
-                        {{0, 0, 0, 1, 7}, "{4,5}"}, {{1, 1, 1, 1, 1}, "{1,2,3,4,5}"},
+  const Case cases[] = {{{0, 0, 0, 0, 0}, "empty"},
+                        {{0, 3, 0, 0, 0}, "{2}"},
+                        {{0, 0, 0, 1, 7}, "{4,5}"},
+                        {{1, 1, 1, 1, 1}, "{1,2,3,4,5}"},
                         {{2, 0, 5, 0, 0}, "{1,3}"}};
   for (const Case& c : cases) EXPECT_EQ(c.text, type_set_text(c.counters));
 }
@@ -218,7 +225,8 @@ TEST(MeetIrreducibleCover, BitsetOrderAgreesWithOrderMatrix) {
   int32_t compared = 0;
   for (int32_t trial = 0; trial < 300; ++trial) {
     int32_t n = 2 + static_cast<int32_t>(rng() % 4);
-    Algebra a = random_algebra(rng, n, trial % 2 == 0 ? std::vector<int32_t>{1, 1} : std::vector<int32_t>{1});
+    Algebra a = random_algebra(
+        rng, n, trial % 2 == 0 ? std::vector<int32_t>{1, 1} : std::vector<int32_t>{1});
     ConList list = brute_congruences(a);
     // Shuffle the list so that the indices do not follow the order.
     std::vector<int32_t> perm(static_cast<size_t>(list.count));

@@ -24,7 +24,8 @@ TEST(VectorImage, DistinctValuesAscending) {
     std::vector<int32_t> values;
     std::vector<int32_t> image;
   };
-  const Case cases[] = {{{3, 1, 3, 0}, {0, 1, 3}}, {{5}, {5}}, {{2, 2, 2}, {2}}, {{4, 3, 2, 1}, {1, 2, 3, 4}}};
+  const Case cases[] = {
+      {{3, 1, 3, 0}, {0, 1, 3}}, {{5}, {5}}, {{2, 2, 2}, {2}}, {{4, 3, 2, 1}, {1, 2, 3, 4}}};
   for (const Case& c : cases) {
     std::vector<int32_t> out(c.values.size(), -1);
     int32_t k = vector_image(static_cast<int32_t>(c.values.size()), c.values.data(), out.data());
@@ -42,7 +43,8 @@ TEST(ComputeMinimalSets, TwoElementAlgebrasHaveTheWholeSet) {
     EXPECT_EQ((std::vector<std::vector<int32_t>>{{0, 1}}), rows_of(result));
     std::string log = test_capture::read_all(log_file);
     EXPECT_NE(log.find("\n .   M  0: { 0, 1}"), std::string::npos) << log;
-    EXPECT_NE(log.find("This quotient has 1 minimal set(s), they are of size 2."), std::string::npos);
+    EXPECT_NE(log.find("This quotient has 1 minimal set(s), they are of size 2."),
+              std::string::npos);
     EXPECT_EQ(log.find("Smaller set found: "), std::string::npos);
   }
 }
@@ -69,7 +71,8 @@ TEST(ComputeMinimalSets, BetaInsideAlphaListsNothing) {
   ASSERT_EQ(STATUS_SUCCESS, compute_minimal_sets(a, one_partition(2), one_partition(2), result));
   EXPECT_EQ(0, result.count);
   EXPECT_EQ(2, result.length);
-  EXPECT_NE(test_capture::read_all(log_file).find("This quotient has 0 minimal set(s), they are of size 2."),
+  EXPECT_NE(test_capture::read_all(log_file).find(
+                "This quotient has 0 minimal set(s), they are of size 2."),
             std::string::npos);
 }
 

@@ -17,8 +17,11 @@ struct TwoElementCase {
 };
 
 const TwoElementCase kTwoElement[] = {
-    {"semilattice", semilattice2, 5}, {"lattice", lattice2, 4}, {"Boolean algebra", boolean2, 3},
-    {"Z_2", z2, 2},                   {"unary", unary2, 1},
+    {"semilattice", semilattice2, 5},
+    {"lattice", lattice2, 4},
+    {"Boolean algebra", boolean2, 3},
+    {"Z_2", z2, 2},
+    {"unary", unary2, 1},
 };
 
 }  // namespace
@@ -41,7 +44,9 @@ TEST(ComputeQuotientType, PatternLinesOfTheLoggedRun) {
     std::vector<std::string> absent;
   };
   const Case cases[] = {
-      {semilattice2, {"Meet found.", "(0, 1) is an <alpha,beta>-subtrace."}, {"Join found.", "Negation found."}},
+      {semilattice2,
+       {"Meet found.", "(0, 1) is an <alpha,beta>-subtrace."},
+       {"Join found.", "Negation found."}},
       {lattice2, {"Meet found.", "Join found."}, {"Negation found.", "One-snag found."}},
       {boolean2, {"Negation found."}, {"One-snag found."}},
       {z2, {"One-snag found."}, {"Meet found.", "Join found."}},
@@ -78,8 +83,9 @@ TEST(ReportQuotientType, ResultLines) {
     test_capture::ChannelCapture capture(1, 2);
     Algebra a = kTwoElement[i].build();
     EXPECT_EQ(STATUS_SUCCESS, report_quotient_type(a, zero_partition(2), one_partition(2)));
-    EXPECT_EQ("\n .>> " + std::string(lines[i]), test_capture::joined(test_capture::host_results)
-                                                     .substr(test_capture::joined(test_capture::host_results).rfind("\n .>> ")));
+    EXPECT_EQ("\n .>> " + std::string(lines[i]),
+              test_capture::joined(test_capture::host_results)
+                  .substr(test_capture::joined(test_capture::host_results).rfind("\n .>> ")));
   }
 }
 
@@ -88,8 +94,10 @@ TEST(FindSubtrace, BetaBelowAlphaHasNone) {
     test_capture::ChannelCapture capture(3, logged ? 100 : 0);
     Algebra a = lattice2();
     int32_t first = -1, second = -1, negation = NO;
-    EXPECT_EQ(STATUS_FAILURE, find_subtrace(a, one_partition(2), zero_partition(2), first, second, negation));
-    EXPECT_EQ(STATUS_FAILURE, find_subtrace(a, one_partition(2), one_partition(2), first, second, negation));
+    EXPECT_EQ(STATUS_FAILURE,
+              find_subtrace(a, one_partition(2), zero_partition(2), first, second, negation));
+    EXPECT_EQ(STATUS_FAILURE,
+              find_subtrace(a, one_partition(2), one_partition(2), first, second, negation));
     std::string log = test_capture::read_all(log_file);
     EXPECT_NE(log.find("\n!! No subtrace found, is <alpha,beta> tame?"), std::string::npos);
     EXPECT_EQ(STATUS_FAILURE, report_quotient_type(a, one_partition(2), zero_partition(2)));
@@ -123,7 +131,8 @@ TEST(CheckSubtrace, SwappedImageWithoutWayBackIsRejected) {
     EXPECT_EQ(YES, check_subtrace(a, zero_partition(4), one_partition(4), 2, 3, negation));
     EXPECT_EQ(NO, negation);
     int32_t first = -1, second = -1;
-    ASSERT_EQ(STATUS_SUCCESS, find_subtrace(a, zero_partition(4), one_partition(4), first, second, negation));
+    ASSERT_EQ(STATUS_SUCCESS,
+              find_subtrace(a, zero_partition(4), one_partition(4), first, second, negation));
     EXPECT_EQ(2, first);
     EXPECT_EQ(3, second);
     EXPECT_EQ(1, compute_quotient_type(a, zero_partition(4), one_partition(4)));
@@ -137,5 +146,6 @@ TEST(IsPolynomialImage, TrivialCasesNeedNoClosure) {
   EXPECT_EQ(YES, is_polynomial_image(a, 0, 1, 0, 1));
   EXPECT_EQ("", test_capture::read_all(log_file));
   EXPECT_EQ(NO, is_polynomial_image(a, 1, 0, 0, 1));
-  EXPECT_NE(test_capture::read_all(log_file).find("(1, 0) is not an image of (0, 1)."), std::string::npos);
+  EXPECT_NE(test_capture::read_all(log_file).find("(1, 0) is not an image of (0, 1)."),
+            std::string::npos);
 }

@@ -9,7 +9,8 @@
 using namespace tct_test;
 
 TEST(IsIdempotent, StopsAtTheFirstFailure) {
-  const int32_t identity[3] = {0, 1, 2}, constant[3] = {2, 2, 2}, bad[3] = {0, 0, 1}, retract[3] = {0, 0, 2};
+  const int32_t identity[3] = {0, 1, 2}, constant[3] = {2, 2, 2}, bad[3] = {0, 0, 1},
+                retract[3] = {0, 0, 2};
   EXPECT_TRUE(is_idempotent(3, identity));
   EXPECT_TRUE(is_idempotent(3, constant));
   EXPECT_FALSE(is_idempotent(3, bad));
@@ -43,7 +44,8 @@ TEST(GenerateUnaryPolynomials, Counts) {
       for (int32_t k = 0; k < n; ++k)
         for (int32_t x = 0; x < n; ++x) EXPECT_EQ(k, vector_at(all, 1 + k)[x]);
     }
-    for (int32_t r = 0; r < idempotent.count; ++r) EXPECT_TRUE(is_idempotent(n, vector_at(idempotent, r)));
+    for (int32_t r = 0; r < idempotent.count; ++r)
+      EXPECT_TRUE(is_idempotent(n, vector_at(idempotent, r)));
     std::string text = "The algebra has " + std::to_string(c.all) + " unary polynomial(s), " +
                        std::to_string(c.idempotent) + " are idempotent.";
     EXPECT_NE(test_capture::read_all(log_file).find(text), std::string::npos);

@@ -28,7 +28,7 @@ bool same_entries(const int32_t* a, const int32_t* b, int32_t length) {
 
 }  // namespace
 
-StatusCode build_vector_index(const VectorList& list, VectorIndex& index, int32_t* first) {
+StatusCode build_universe_index(const VectorList& list, UniverseIndex& index, int32_t* first) {
   index.slots.clear();
   index.mask = 0;
   uint64_t capacity = 16;
@@ -57,7 +57,7 @@ StatusCode build_vector_index(const VectorList& list, VectorIndex& index, int32_
   return STATUS_SUCCESS;
 }
 
-int32_t lookup_vector(const VectorIndex& index, const VectorList& list, const int32_t* v) {
+int32_t lookup_in_universe(const UniverseIndex& index, const VectorList& list, const int32_t* v) {
   if (index.slots.empty()) return find_vector(v, list);
   uint64_t slot = hash_entries(v, list.length) & index.mask;
   while (index.slots[slot] >= 0) {

@@ -1,0 +1,290 @@
+// Vectors of several machine words for the closure engine (private to it): when the
+// coordinates have at most 8 bits but too many of them for one word, a vector is
+// kept as W words of 64 bits, each holding 64 / b whole coordinates. Rows are then
+// evaluated with chunk tables as for one-word keys (several coordinates of one word
+// per lookup), and vectors are found through the hash index by comparing W words
+// instead of k entries.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "closure/engine_run.h"
+#include "closure/packed_store.h"
+
+namespace closure_engine {
+
+constexpr int32_t kMostWordBits = 8;  // coordinates of more bits go to whole rows
+constexpr int32_t kMostWords = 8;
+
+// Neighbouring coordinates of one word evaluated with one lookup.
+struct WordChunk {
+  int32_t word = 0;
+  int32_t shift = 0;
+  uint64_t mask = 0;
+  const uint16_t* table = nullptr;  // the result field, not yet shifted into place
+};
+
+template <int W>
+struct WordStore {
+  using Key = std::array<uint64_t, W>;
+  int32_t bits = 1;
+  int32_t per_word = 64;  // coordinates in each word
+  uint64_t coordinate_mask = 1;
+  std::vector<Key> keys;  // key of every vector of the list
+  std::vector<WordChunk> chunks;    // in word order
+  std::array<int32_t, W + 1> first_chunk{};  // chunks of word i: first_chunk[i] ...
+  std::vector<uint16_t> chunk_values;
+};
+
+template <int W>
+uint32_t hash_words(const std::array<uint64_t, W>& key) {
+  uint64_t sum = 0;
+  for (int i = 0; i < W; ++i) sum += (key[i] ^ (key[i] >> 29)) * (0x9E3779B97F4A7C15ull + 2 * i);
+  return static_cast<uint32_t>(closure_index::mix64(sum));
+}
+
+template <int W>
+typename WordStore<W>::Key pack_words(const WordStore<W>& store, const int32_t* v, int32_t k) {
+  typename WordStore<W>::Key key{};
+  for (int32_t m = 0; m < k; ++m) {
+    key[m / store.per_word] |= static_cast<uint64_t>(v[m]) << ((m % store.per_word) * store.bits);
+  }
+  return key;
+}
+
+// Word by word: std::array's comparison would call memcmp for every probe.
+template <int W>
+inline bool same_words(const std::array<uint64_t, W>& a, const std::array<uint64_t, W>& b) {
+  uint64_t difference = 0;
+  for (int i = 0; i < W; ++i) difference |= a[i] ^ b[i];
+  return difference == 0;
+}
+
+template <int W>
+bool contains_words(const Run& run, const WordStore<W>& store,
+                    const typename WordStore<W>::Key& key, uint32_t hash, uint64_t& position) {
+  const typename WordStore<W>::Key* keys = store.keys.data();
+  return closure_index::find_in_index(
+             run.index, hash, [keys, &key](int32_t v) { return same_words<W>(keys[v], key); },
+             position) >= 0;
+}
+
+// Links `key` in as vector number c. Throws std::bad_alloc and leaves the store and
+// the index unchanged.
+template <int W>
+void link_words(Run& run, WordStore<W>& store, const typename WordStore<W>::Key& key,
+                uint32_t hash, int32_t c, uint64_t position) {
+  closure_index::reserve_more(store.keys, 1);
+  store.keys.push_back(key);
+  try {
+    closure_index::insert_in_index(run.index, hash, c, position,
+                                   [&store](int32_t v) { return hash_words<W>(store.keys[v]); });
+  } catch (const std::bad_alloc&) {
+    store.keys.pop_back();
+    throw;
+  }
+}
+
+template <int W>
+StatusCode add_words(Run& run, WordStore<W>& store, int32_t operation, int32_t arity,
+                     const int32_t* tuple, const typename WordStore<W>::Key& key, uint32_t hash,
+                     uint64_t position) {
+  const int32_t c = run.vectors->count;
+  if (!grow_rows(run, c)) return STATUS_FAILURE;
+  try {
+    link_words(run, store, key, hash, c, position);
+  } catch (const std::bad_alloc&) {
+    index_full(run, c);
+    return STATUS_FAILURE;
+  }
+  int32_t* row = vector_at(*run.vectors, c);
+  for (int32_t m = 0; m < run.k; ++m) {
+    row[m] = static_cast<int32_t>((key[m / store.per_word] >> ((m % store.per_word) * store.bits)) &
+                                  store.coordinate_mask);
+  }
+  run.vectors->count = c + 1;
+  return announce_vector(run, c, operation, arity, tuple);
+}
+
+// Working arrays; the chunk tables get all the room they can ever need now.
+template <int W>
+StatusCode prepare_store(Run& run, WordStore<W>& store) {
+  try {
+    store.keys.reserve(static_cast<size_t>(run.vectors->count) + 1);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory. EC 0006");
+    return STATUS_FAILURE;
+  }
+  try {
+    store.chunks.reserve(static_cast<size_t>(run.k));
+    store.chunk_values.reserve(static_cast<size_t>(W) *
+                               largest_chunk_tables(store.per_word, store.bits));
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory. EC 0007");
+    return STATUS_FAILURE;
+  }
+  return STATUS_SUCCESS;
+}
+
+template <int W>
+StatusCode index_generator(Run& run, WordStore<W>& store, int32_t i) {
+  const typename WordStore<W>::Key key = pack_words(store, vector_at(*run.vectors, i), run.k);
+  const uint32_t hash = hash_words<W>(key);
+  uint64_t position = 0;
+  if (contains_words(run, store, key, hash, position)) {
+    msg_error("Error: same generator used twice. EC 0008");
+    return STATUS_FAILURE;
+  }
+  try {
+    link_words(run, store, key, hash, i, position);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory. EC 0006");
+    return STATUS_FAILURE;
+  }
+  return STATUS_SUCCESS;
+}
+
+// Fills the table of the chunk of `count` coordinates from coordinate m0 (all in
+// one word) from run.bases. Entries are the chunk's result field at bit 0; the
+// field has at most 10 bits.
+inline void fill_word_chunk(const Run& run, int32_t m0, int32_t count, int32_t bits,
+                            uint16_t* table) {
+  size_t filled = 1;
+  table[0] = 0;
+  for (int32_t j = 0; j < count; ++j) {
+    const int32_t* values = run.bases[static_cast<size_t>(m0 + j)];
+    const int32_t at = j * bits;
+    for (size_t x = (size_t{1} << bits) - 1; x + 1 > 0; --x) {
+      const uint16_t part =
+          static_cast<int32_t>(x) < run.n ? static_cast<uint16_t>(values[x] << at) : 0;
+      for (size_t low = 0; low < filled; ++low) {
+        table[(x << (j * bits)) | low] = static_cast<uint16_t>(table[low] | part);
+      }
+    }
+    filled <<= bits;
+  }
+}
+
+// Chunks of at most `width` coordinates that never cross a word.
+template <int W>
+void build_word_chunks(const Run& run, WordStore<W>& store, int32_t width) {
+  store.chunks.clear();
+  store.chunk_values.clear();
+  store.first_chunk.fill(0);
+  for (int32_t m0 = 0; m0 < run.k;) {
+    const int32_t word = m0 / store.per_word;
+    if (m0 % store.per_word == 0) {
+      for (int32_t i = word; i <= W; ++i) store.first_chunk[static_cast<size_t>(i)] =
+          static_cast<int32_t>(store.chunks.size());
+    }
+    const int32_t word_end = std::min(run.k, (word + 1) * store.per_word);
+    const int32_t count = std::min(width, word_end - m0);
+    const size_t base = store.chunk_values.size();
+    store.chunk_values.resize(base + (size_t{1} << (count * store.bits)));
+    const int32_t shift = (m0 % store.per_word) * store.bits;
+    fill_word_chunk(run, m0, count, store.bits, store.chunk_values.data() + base);
+    WordChunk chunk;
+    chunk.word = word;
+    chunk.shift = shift;
+    chunk.mask = (uint64_t{1} << (count * store.bits)) - 1;
+    store.chunks.push_back(chunk);
+    m0 += count;
+  }
+  for (int32_t i = (run.k + store.per_word - 1) / store.per_word; i <= W; ++i) {
+    store.first_chunk[static_cast<size_t>(i)] = static_cast<int32_t>(store.chunks.size());
+  }
+  size_t offset = 0;
+  for (WordChunk& chunk : store.chunks) {
+    chunk.table = store.chunk_values.data() + offset;
+    offset += static_cast<size_t>(chunk.mask) + 1;
+  }
+}
+
+template <int W, typename Evaluate>
+StatusCode run_word_row(Run& run, WordStore<W>& store, int32_t operation, int32_t arity,
+                        int32_t lo, int32_t hi, int32_t* tuple, Evaluate evaluate) {
+  const typename WordStore<W>::Key* keys = store.keys.data();
+  RowClock clock = start_row(run, lo);
+  for (int32_t t0 = lo; t0 < hi; ++t0) {
+    if (!row_checkpoint(run, clock, t0)) return STATUS_INTERRUPTED;
+    const typename WordStore<W>::Key key = evaluate(keys[t0]);
+    const uint32_t hash = hash_words<W>(key);
+    uint64_t position = 0;
+    if (contains_words(run, store, key, hash, position)) continue;
+    tuple[0] = t0;
+    settle(run, clock, t0 + 1);
+    StatusCode rc = add_words(run, store, operation, arity, tuple, key, hash, position);
+    if (rc != STATUS_SUCCESS) return rc;
+    keys = store.keys.data();
+  }
+  settle(run, clock, hi);
+  return STATUS_SUCCESS;
+}
+
+// Chunk lookups when a coordinate's table is small next to the row; otherwise one
+// lookup per coordinate in the operation's table.
+template <int W>
+StatusCode evaluate_row(Run& run, WordStore<W>& store, int32_t operation, int32_t arity,
+                        int32_t lo, int32_t hi, int32_t* tuple) {
+  using Key = typename WordStore<W>::Key;
+  const int32_t bits = store.bits;
+  // The tables of all W words together stay within about half the row.
+  const int32_t limit = std::min(kChunkEntries, std::max((hi - lo) / (2 * W), 2));
+  if ((int64_t{1} << bits) <= limit) {
+    int32_t width = 1;
+    while ((width + 1) * bits <= 30 && (int64_t{1} << ((width + 1) * bits)) <= limit) ++width;
+    build_word_chunks(run, store, width);
+    const WordChunk* chunks = store.chunks.data();
+    const std::array<int32_t, W + 1> first = store.first_chunk;
+    // Each word is gathered in a register of its own.
+    return run_word_row(run, store, operation, arity, lo, hi, tuple,
+                        [chunks, first](const Key& source) {
+                          Key key;
+                          for (int i = 0; i < W; ++i) {
+                            const uint64_t word = source[i];
+                            uint64_t value = 0;
+                            for (int32_t c = first[i]; c < first[i + 1]; ++c) {
+                              value |= static_cast<uint64_t>(
+                                           chunks[c].table[(word >> chunks[c].shift) & chunks[c].mask])
+                                       << chunks[c].shift;
+                            }
+                            key[i] = value;
+                          }
+                          return key;
+                        });
+  }
+  const int32_t* const* bases = run.bases.data();
+  const int32_t k = run.k;
+  const uint64_t mask = store.coordinate_mask;
+  return run_word_row(run, store, operation, arity, lo, hi, tuple, [=](const Key& source) {
+    Key key;
+    for (int32_t i = 0, m = 0; i < W; ++i) {
+      uint64_t value = 0;
+      for (int32_t shift = 0; m < k && shift + bits <= 64; ++m, shift += bits) {
+        value |= static_cast<uint64_t>(bases[m][(source[i] >> shift) & mask]) << shift;
+      }
+      key[i] = value;
+    }
+    return key;
+  });
+}
+
+template <int W>
+StatusCode evaluate_constant(Run& run, WordStore<W>& store, int32_t operation, int32_t value,
+                             int32_t* tuple) {
+  if (!next_tuple(run)) return STATUS_INTERRUPTED;
+  typename WordStore<W>::Key key{};
+  for (int32_t m = 0; m < run.k; ++m) {
+    key[m / store.per_word] |= static_cast<uint64_t>(value) << ((m % store.per_word) * store.bits);
+  }
+  const uint32_t hash = hash_words<W>(key);
+  uint64_t position = 0;
+  if (contains_words(run, store, key, hash, position)) return STATUS_SUCCESS;
+  return add_words(run, store, operation, 0, tuple, key, hash, position);
+}
+
+}  // namespace closure_engine

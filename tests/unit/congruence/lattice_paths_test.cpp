@@ -1,0 +1,167 @@
+// The three ways the lattice's joins and meets are read (direct bitset index,
+// the completed pool's join table, folding) against partition operations on
+// larger lattices, and the row-by-row lattice file against the tabulated one.
+#include <unistd.h>
+
+#include <map>
+
+#include "congruence/lattice_internal.h"
+#include "congruence_test_support.h"
+
+namespace {
+
+using namespace cong_test;
+using Vec = std::vector<int32_t>;
+
+Algebra permutation_algebra(const std::vector<int32_t>& cycles) {
+  Algebra a;
+  for (int32_t c : cycles) a.size += c;
+  Operation op;
+  op.arity = 1;
+  int32_t base = 0;
+  for (int32_t c : cycles) {
+    for (int32_t i = 0; i < c; ++i) op.table.push_back(base + (i + 1) % c);
+    base += c;
+  }
+  a.operations.push_back(op);
+  return a;
+}
+
+struct Whole {
+  ConList all;
+  Algebra lattice;
+  JoinLattice representation;
+};
+
+Whole whole_lattice(const Algebra& a) {
+  LogCapture capture(0, 1);
+  Whole w;
+  EXPECT_EQ(STATUS_SUCCESS, all_principal_congruences(a, w.all));
+  EXPECT_EQ(STATUS_SUCCESS, close_under_joins_with(a, &w.lattice, w.all, true, &w.representation));
+  return w;
+}
+
+std::string file_text(const std::string& path) {
+  std::string s;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return "<missing>";
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) s.append(chunk, got);
+  std::fclose(f);
+  return s;
+}
+
+struct PathCase {
+  const char* name;
+  Algebra algebra;
+  int32_t congruences;
+  bool direct;  // at most kDirectBits join-irreducibles
+};
+
+std::vector<PathCase> path_cases() {
+  Algebra set8;
+  set8.size = 8;
+  return {
+      {"chains 3x3x4 (distributive, direct)", chain_product({3, 3, 4}), 128, true},
+      {"N5 x 2 (not distributive, direct)",
+       [] {
+         // N5 with a two-element chain: 10 elements, 10 congruences.
+         Algebra n5 = n5_lattice();
+         std::vector<std::vector<bool>> leq(10, std::vector<bool>(10, false));
+         const Vec& join = n5.operations[0].table;
+         for (int32_t x = 0; x < 10; ++x)
+           for (int32_t y = 0; y < 10; ++y)
+             leq[x][y] = join[x % 5 + 5 * (y % 5)] == y % 5 && x / 5 <= y / 5;
+         return lattice_from_order(leq);
+       }(),
+       10, true},
+      {"set of 8 (28 atoms, pool table)", set8, 4140, false},
+      {"permutation 12+36+72 (pool table)", permutation_algebra({12, 36, 72}), 1992, false},
+  };
+}
+
+TEST(LatticePaths, JoinsAndMeetsMatchPartitionOperations) {
+  std::mt19937 rng(11);
+  for (const PathCase& c : path_cases()) {
+    SCOPED_TRACE(c.name);
+    Whole w = whole_lattice(c.algebra);
+    ASSERT_EQ(c.congruences, w.all.count);
+    EXPECT_EQ(c.direct, !w.representation.direct.empty());
+    int32_t m = w.all.count;
+    int32_t n = w.all.length;
+    std::map<Vec, int32_t> number;
+    for (int32_t k = m - 1; k >= 0; --k)
+      number[Vec(vector_at(w.all, k), vector_at(w.all, k) + n)] = k;
+    ASSERT_EQ(static_cast<size_t>(m), number.size());
+    ASSERT_EQ(2u, w.lattice.operations.size());
+    std::uniform_int_distribution<int32_t> pick(0, m - 1);
+    int32_t samples = std::min<int32_t>(m * m, 20000);
+    for (int32_t s = 0; s < samples; ++s) {
+      int32_t a = samples == m * m ? s % m : pick(rng);
+      int32_t b = samples == m * m ? s / m : pick(rng);
+      Vec join, meet;
+      ASSERT_EQ(STATUS_SUCCESS, join_partitions(n, vector_at(w.all, a), vector_at(w.all, b), join));
+      ASSERT_EQ(STATUS_SUCCESS, meet_partitions(n, vector_at(w.all, a), vector_at(w.all, b), meet));
+      ASSERT_EQ(number.at(join), w.lattice.operations[0].table[a + static_cast<size_t>(m) * b]);
+      ASSERT_EQ(number.at(meet), w.lattice.operations[1].table[a + static_cast<size_t>(m) * b]);
+    }
+  }
+}
+
+TEST(LatticePaths, RowByRowFileEqualsTheTabulatedOne) {
+  char dir[] = "/tmp/lattice_paths_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  for (const PathCase& c : path_cases()) {
+    if (c.congruences > 2000) continue;  // keeps the files small
+    SCOPED_TRACE(c.name);
+    Whole w = whole_lattice(c.algebra);
+    std::string tabulated = std::string(dir) + "/tabulated.alg";
+    std::string compact = std::string(dir) + "/compact.alg";
+    LogCapture capture(0, 3);
+    ASSERT_EQ(STATUS_SUCCESS, write_lattice(tabulated.c_str(), w.lattice));
+    // A second closure in the compact form, as the command runs it.
+    ConList all;
+    JoinLattice representation;
+    Algebra unused;
+    bool is_compact = false;
+    message_depth = 1;
+    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(c.algebra, all));
+    ASSERT_EQ(STATUS_SUCCESS,
+              close_under_joins_with(c.algebra, &unused, all, true, &representation, &is_compact));
+    ASSERT_TRUE(is_compact);
+    EXPECT_TRUE(unused.operations.empty());
+    ASSERT_EQ(STATUS_SUCCESS, write_compact_lattice(compact.c_str(), representation, all.count));
+    std::string expected = file_text(tabulated);
+    EXPECT_TRUE(expected == file_text(compact));
+    // Size, then arity 2 and m^2 values, twice.
+    size_t lines = static_cast<size_t>(std::count(expected.begin(), expected.end(), '\n'));
+    EXPECT_EQ(3 + 2 * static_cast<size_t>(all.count) * all.count, lines);
+    std::remove(tabulated.c_str());
+    std::remove(compact.c_str());
+  }
+  rmdir(dir);
+}
+
+TEST(LatticeWriter, HandMadeLatticeLayout) {
+  // The two-element chain: join = max, meet = min.
+  Algebra chain;
+  chain.size = 2;
+  chain.operations.push_back(Operation{2, {0, 1, 1, 1}});
+  chain.operations.push_back(Operation{2, {0, 0, 0, 1}});
+  char dir[] = "/tmp/lattice_writer_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  std::string path = std::string(dir) + "/chain.alg";
+  LogCapture capture(5, 0);
+  ASSERT_EQ(STATUS_SUCCESS, write_lattice(path.c_str(), chain));
+  EXPECT_EQ("2\n2\n0\n1\n1\n1\n2\n0\n0\n0\n1\n", file_text(path));
+  EXPECT_EQ("\n o Writing algebra to `" + path + "'.", capture.text());
+  // No stray temporary files beside the target.
+  std::remove(path.c_str());
+  EXPECT_EQ(0, rmdir(dir));
+  // An unwritable directory: the open fails with the usual message.
+  EXPECT_EQ(STATUS_FAILURE, write_lattice("/nonexistent_dir/x.alg", chain));
+  EXPECT_NE(std::string::npos, capture.text().find("\n!! Cannot open output file."));
+}
+
+}  // namespace
