@@ -1,8 +1,11 @@
 // Stop requests during long computations: a project runs through run_project in
 // host mode on the test's thread while a second thread waits until the console
 // text shows that the computation of interest has begun, then sets stop_flag to
-// STOP_REQUESTED. The run must end within a second with -21 and "Calculation
-// interrupted.", and must leave no half-written output file.
+// STOP_REQUESTED, a tenth of a second later for the long computations. The joins
+// and meets of a lattice this small take only milliseconds, so for them the run
+// waits at the line that opens the phase until the other thread has set the flag.
+// The run must end within a second with -21 and "Calculation interrupted.", and
+// must leave no half-written output file.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,10 +28,16 @@ std::string console_text;
 // The fragment that starts the computation to interrupt, and whether it came.
 const char* start_marker = nullptr;
 std::atomic<bool> marker_seen{false};
+// Whether the run waits at the marker until the stop request has been made.
+bool wait_at_marker = false;
+std::atomic<bool> stop_made{false};
 
 void capture(const char* text) {
   console_text += text;
-  if (start_marker != nullptr && strcmp(text, start_marker) == 0) marker_seen.store(true);
+  if (start_marker != nullptr && strcmp(text, start_marker) == 0) {
+    marker_seen.store(true);
+    while (wait_at_marker && !stop_made.load()) std::this_thread::yield();
+  }
 }
 
 struct InterruptCase {
@@ -36,6 +45,7 @@ struct InterruptCase {
   std::vector<std::pair<std::string, std::string>> files;  // name, contents
   std::string par;
   const char* marker;                  // console fragment that starts the computation
+  int delay_ms;                        // from the marker to the stop; -1 the run waits
   std::vector<const char*> not_shown;  // console texts that must not appear
   std::vector<const char*> shown;      // console texts that must appear
   std::vector<const char*> absent;     // files that must not exist afterwards
@@ -103,7 +113,7 @@ std::vector<InterruptCase> cases() {
       {"engine",
        {{"parity9.alg", parity9_algebra()}, {"g.p1", thirty_vectors()}},
        kEngineBlock,
-       "Brellin's routine invoked.",
+       "Brellin's routine invoked.", 100,
        {"generated subpower contains"},
        {},
        {"s.p1"},
@@ -111,7 +121,7 @@ std::vector<InterruptCase> cases() {
       {"principal_congruences",
        {{"cyc.alg", unary_algebra(700, successor_mod)}},
        lattice_block("cyc.alg"),
-       "Generating all principal congruences.",
+       "Generating all principal congruences.", 100,
        {"End of generating principal congruences."},
        {},
        {"l.alg", "l.con", "p.con", "m.con"},
@@ -119,7 +129,7 @@ std::vector<InterruptCase> cases() {
       {"joins",
        {{"set8.alg", unary_algebra(8, identity)}},
        lattice_block("set8.alg"),
-       "Generating all joins of principal congruences.",
+       "Generating all joins of principal congruences.", -1,
        {"End of generating all joins."},
        {},
        {"l.alg", "l.con", "m.con"},
@@ -131,7 +141,7 @@ std::vector<InterruptCase> cases() {
         {"parity9.alg", parity9_algebra()},
         {"g.p1", thirty_vectors()}},
        lattice_block("set8.alg") + kEngineBlock,
-       "Computing all meets.",
+       "Computing all meets.", -1,
        {"End of computing all meets.", "generated subpower contains"},
        {"End of computing a congruence lattice.", "Brellin's routine invoked."},
        {"l.alg", "s.p1"},
@@ -141,7 +151,7 @@ std::vector<InterruptCase> cases() {
        "\\begin_command\n\\compute_type\n\\algebra_file{chain.alg}\n"
        "\\congruence{\\conlist_file{alpha.con}\\number{0}}\n\\congruence{\\one_congruence{}}\n"
        "\\end_command\n",
-       "Computing typ<alpha,beta>.",
+       "Computing typ<alpha,beta>.", 100,
        {"RESULT:"},
        {},
        {},
@@ -151,7 +161,7 @@ std::vector<InterruptCase> cases() {
         {"all.con", tail_congruences(kLabelled)}},
        "\\begin_command\n\\label_congruence_lattice\n\\algebra_file{chain.alg}\n"
        "\\conlist_file{all.con}\n\\output_file{l.typ}\n\\end_command\n",
-       "Computing labels.",
+       "Computing labels.", 100,
        {"End of computing labels.", "The type set is"},
        {},
        {"l.typ"},
@@ -170,6 +180,8 @@ TEST_F(Interrupt, StopIsHonouredWithinASecond) {
     console_text.clear();
     start_marker = c.marker;
     marker_seen.store(false);
+    wait_at_marker = c.delay_ms < 0;
+    stop_made.store(false);
     run_mode = RUN_MODE_HOST;
     host_progress_sender = capture;
     host_result_sender = capture;
@@ -177,15 +189,13 @@ TEST_F(Interrupt, StopIsHonouredWithinASecond) {
     stop_flag.store(STOP_RUN);
 
     Clock::time_point stopped_at{};
-    std::atomic<bool> stopped{false};
     std::thread stopper([&] {
       Clock::time_point give_up = Clock::now() + std::chrono::seconds(60);
-      while (!marker_seen.load() && Clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      while (!marker_seen.load() && Clock::now() < give_up) std::this_thread::yield();
+      if (c.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.delay_ms));
       stopped_at = Clock::now();
       stop_flag.store(STOP_REQUESTED);
-      stopped.store(true);
+      stop_made.store(true);
     });
     StatusCode rc = run_project("p");
     Clock::time_point returned_at = Clock::now();

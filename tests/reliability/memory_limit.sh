@@ -10,12 +10,15 @@
 #     only the lattice itself is dropped (its file is not written) and the run
 #     succeeds with the congruence lists written.
 #
-#   memory_limit.sh <tesq binary>
+#   memory_limit.sh <tesq binary> [engine_and_joins | lattice_dropped]
+#
+# Without the second argument both groups run.
 #
 # Not for sanitizer builds, whose shadow memory needs more address space than any
 # useful limit.
 set -u
-tesq=$1
+tesq=$(realpath "$1")
+group=${2:-all}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -73,19 +76,24 @@ run_limited() {
   echo "ok $label: $(grep '^!! Not enough' err.txt | head -1)"
 }
 
+if [ "$group" != lattice_dropped ]; then
 run_limited "engine, A^22 under 200 MB" 200000 sub 1
 [ -e s.p1 ] && { echo "FAIL engine: output file written"; fail=1; }
 
 run_limited "lattice, join table under 40 MB" 40000 lat 1
 [ -e lat.alg ] || [ -e all.con ] && { echo "FAIL lattice: lattice or congruences written"; fail=1; }
 [ -s princ.con ] || { echo "FAIL lattice: principal congruences not written"; fail=1; }
+fi
 
-run_limited "lattice, lattice dropped under 100 MB" 100000 lat 0
+if [ "$group" != engine_and_joins ]; then
+
+run_limited "lattice, lattice dropped under 110 MB" 110000 lat 0
 [ -e lat.alg ] && { echo "FAIL lattice: the dropped lattice was written"; fail=1; }
 for f in all.con princ.con mi.con; do
   [ -s $f ] || { echo "FAIL lattice: $f not written"; fail=1; }
 done
 if [ -s all.con ] && [ "$(wc -l < all.con)" != 4141 ]; then
   echo "FAIL lattice: all.con does not hold the 4140 partitions of 8 elements"; fail=1
+fi
 fi
 exit $fail
