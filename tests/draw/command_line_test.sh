@@ -52,6 +52,8 @@ expect_refusal "two inputs" "tesq-draw: more than one input file: boolean2.con a
 expect_refusal "option twice" "tesq-draw: option --svg given twice" --svg a.svg --svg b.svg boolean2.con
 expect_refusal "output over input" "tesq-draw: boolean2.typ: an output file may not be an input file" \
   --labels boolean2.typ --dot boolean2.typ boolean2.con
+expect_refusal "output over input by another name" "tesq-draw: ./boolean2.con: an output file may not be an input file" \
+  --svg ./boolean2.con boolean2.con
 expect_refusal "same output twice" "tesq-draw: x.out: named for two outputs" --dot x.out --lat x.out boolean2.con
 
 # --- faulty inputs: nothing is written ------------------------------------------
@@ -75,6 +77,10 @@ expect_refusal "unreadable labels" "tesq-draw: absent.typ: cannot open the file 
 expect_refusal "output folder missing" \
   "tesq-draw: no/such/dir.svg: cannot create the output file (No such file or directory)" \
   --lat ok.lat --svg no/such/dir.svg boolean2.con
+
+mkdir folder.con
+expect_refusal "folder as input" "tesq-draw: folder.con: cannot read the file (Is a directory)" folder.con
+rmdir folder.con
 
 # --- default output next to the input -------------------------------------------
 mkdir sub && cp boolean2.con sub/

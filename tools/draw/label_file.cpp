@@ -18,14 +18,23 @@ int32_t cover_slot(const HasseDiagram& diagram, int32_t a, int32_t b) {
   return it != up.end() && *it == b ? static_cast<int32_t>(it - up.begin()) : -1;
 }
 
-StatusCode scan_failure(const std::string& path, const TextCursor& cursor, Scan scan, const char* what) {
+// Reports a failed scan_number of the `what` at the cursor; `delimiter` says what
+// must follow the number.
+StatusCode scan_failure(const std::string& path, const TextCursor& cursor, Scan scan, const char* what,
+                        const char* delimiter) {
   int32_t line = line_at(cursor, cursor.pos);
-  if (scan == Scan::kEnd) {
-    draw_error(path, "line %d: the file ends where %s is due", line, what);
+  bool after_digits = cursor.pos > 0 && cursor.text[cursor.pos - 1] >= '0' && cursor.text[cursor.pos - 1] <= '9';
+  if (scan == Scan::kEnd && after_digits) {
+    draw_error(path, "line %d: the %s is not followed by %s before the end of the file", line, what, delimiter);
+  } else if (scan == Scan::kEnd) {
+    draw_error(path, "line %d: the file ends where the %s is due", line, what);
   } else if (scan == Scan::kTooLarge) {
-    draw_error(path, "line %d: %s is too large", line, what);
+    draw_error(path, "line %d: the %s is too large", line, what);
+  } else if (scan == Scan::kNotANumber) {
+    draw_error(path, "line %d: a number expected for the %s, found %s", line, what, describe_here(cursor).c_str());
   } else {
-    draw_error(path, "line %d: bad %s at %s", line, what, describe_here(cursor).c_str());
+    draw_error(path, "line %d: the %s must be followed by %s, not by %s", line, what, delimiter,
+               describe_here(cursor).c_str());
   }
   return STATUS_FAILURE;
 }
@@ -48,7 +57,7 @@ StatusCode read_triplet(const std::string& path, TextCursor& cursor, int32_t* tr
   for (int32_t k = 0; k < 3; ++k) {
     char delimiter = 0;
     Scan scan = scan_number(cursor, k < 2 ? "," : "\n\r", triplet[k], delimiter);
-    if (scan != Scan::kNumber) return scan_failure(path, cursor, scan, kWhat[k]);
+    if (scan != Scan::kNumber) return scan_failure(path, cursor, scan, kWhat[k], k < 2 ? "`,'" : "a line end");
   }
   return STATUS_SUCCESS;
 }
@@ -57,7 +66,7 @@ StatusCode read_triplet(const std::string& path, TextCursor& cursor, int32_t* tr
 StatusCode read_label_header(const std::string& path, TextCursor& cursor, int32_t& count) {
   char delimiter = 0;
   Scan scan = scan_number(cursor, "\n\r", count, delimiter);
-  if (scan != Scan::kNumber) return scan_failure(path, cursor, scan, "number of triplets");
+  if (scan != Scan::kNumber) return scan_failure(path, cursor, scan, "number of triplets", "a line end");
   if (cursor.pos >= cursor.text.size() || cursor.text[cursor.pos] != '\n') {
     draw_error(path, "line %d: the second line of a type-label file must be empty",
                line_at(cursor, cursor.pos));

@@ -277,8 +277,10 @@ void group_by_blocks(PartitionTools& tools, int32_t m) {
   }
 }
 
+// Checks that the partitions are distinct and closed under meets and joins; only
+// incomparable pairs need it, the meet and join of comparable ones being themselves.
 StatusCode check_conlist_lattice(const std::string& path, int32_t n, int32_t m,
-                                 const std::vector<int32_t>& partitions) {
+                                 const std::vector<int32_t>& partitions, const OrderBits& order) {
   PartitionTools tools;
   tools.n = n;
   tools.partitions = &partitions;
@@ -298,6 +300,7 @@ StatusCode check_conlist_lattice(const std::string& path, int32_t n, int32_t m,
   tools.result.assign(n, 0);
   for (int32_t a = 0; a < m; ++a) {
     for (int32_t b = a + 1; b < m; ++b) {
+      if (order_leq(order, a, b) || order_leq(order, b, a)) continue;
       tools.meet(a, b);
       if (tools.find_partition(tools.result.data()) < 0) {
         draw_error(path, "not a lattice: the meet of C%d and C%d is not on the list", a, b);
@@ -308,6 +311,26 @@ StatusCode check_conlist_lattice(const std::string& path, int32_t n, int32_t m,
         draw_error(path, "not a lattice: the join of C%d and C%d is not on the list", a, b);
         return STATUS_FAILURE;
       }
+    }
+  }
+  return STATUS_SUCCESS;
+}
+
+// The refinement order of the partitions: p <= q when every element lies in the
+// q-block of the least element of its p-block.
+StatusCode partition_order(const std::string& path, int32_t n, int32_t m, const std::vector<int32_t>& partitions,
+                           OrderBits& order) {
+  if (!make_order(order, m)) {
+    draw_error(path, "not enough memory for the order of %d elements", m);
+    return STATUS_FAILURE;
+  }
+  for (int32_t a = 0; a < m; ++a) {
+    const int32_t* p = partitions.data() + static_cast<size_t>(a) * n;
+    for (int32_t b = 0; b < m; ++b) {
+      const int32_t* q = partitions.data() + static_cast<size_t>(b) * n;
+      int32_t i = 0;
+      while (i < n && q[i] == q[p[i]]) ++i;
+      if (i == n) order_set(order, a, b);
     }
   }
   return STATUS_SUCCESS;
@@ -332,22 +355,9 @@ StatusCode read_conlist_file(const std::string& path, TextCursor& cursor, int32_
     draw_error(path, "holds no congruences");
     return STATUS_FAILURE;
   }
-  if (check_conlist_lattice(path, n, m, partitions) != STATUS_SUCCESS) return STATUS_FAILURE;
   OrderBits order;
-  if (!make_order(order, m)) {
-    draw_error(path, "not enough memory for the order of %d elements", m);
-    return STATUS_FAILURE;
-  }
-  // p <= q when every element lies in the q-block of the least element of its p-block.
-  for (int32_t a = 0; a < m; ++a) {
-    const int32_t* p = partitions.data() + static_cast<size_t>(a) * n;
-    for (int32_t b = 0; b < m; ++b) {
-      const int32_t* q = partitions.data() + static_cast<size_t>(b) * n;
-      int32_t i = 0;
-      while (i < n && q[i] == q[p[i]]) ++i;
-      if (i == n) order_set(order, a, b);
-    }
-  }
+  if (partition_order(path, n, m, partitions, order) != STATUS_SUCCESS) return STATUS_FAILURE;
+  if (check_conlist_lattice(path, n, m, partitions, order) != STATUS_SUCCESS) return STATUS_FAILURE;
   diagram.size = m;
   diagram.set_size = n;
   diagram.partitions = std::move(partitions);

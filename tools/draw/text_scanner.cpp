@@ -1,6 +1,7 @@
 // Reading the numbers of a data file held in memory (see text_scanner.h).
 #include "text_scanner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +19,10 @@ StatusCode load_text(const std::string& path, TextCursor& cursor) {
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
   bool failed = std::ferror(file) != 0;
+  int reason = errno;
   std::fclose(file);
   if (failed) {
-    draw_error(path, "cannot read the file");
+    draw_error(path, "cannot read the file (%s)", std::strerror(reason));
     return STATUS_FAILURE;
   }
   std::string clean;
@@ -31,6 +33,8 @@ StatusCode load_text(const std::string& path, TextCursor& cursor) {
   }
   cursor.text = std::move(clean);
   cursor.pos = 0;
+  cursor.counted_to = 0;
+  cursor.line_of_counted = 1;
   return STATUS_SUCCESS;
 }
 
@@ -59,11 +63,16 @@ Scan scan_number(TextCursor& cursor, const char* delimiters, int32_t& value, cha
 }
 
 int32_t line_at(const TextCursor& cursor, size_t pos) {
-  int32_t line = 1;
-  for (size_t i = 0; i < pos && i < cursor.text.size(); ++i) {
-    if (cursor.text[i] == '\n') ++line;
+  pos = std::min(pos, cursor.text.size());
+  if (pos < cursor.counted_to) {
+    cursor.counted_to = 0;
+    cursor.line_of_counted = 1;
   }
-  return line;
+  for (size_t i = cursor.counted_to; i < pos; ++i) {
+    if (cursor.text[i] == '\n') ++cursor.line_of_counted;
+  }
+  cursor.counted_to = pos;
+  return cursor.line_of_counted;
 }
 
 std::string describe_here(const TextCursor& cursor) {

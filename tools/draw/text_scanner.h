@@ -16,6 +16,10 @@
 struct TextCursor {
   std::string text;
   size_t pos = 0;
+  // Last answer of line_at, so that readers asking for ever later lines count each
+  // line end once.
+  mutable size_t counted_to = 0;
+  mutable int32_t line_of_counted = 1;
 };
 
 // Outcome of scan_number.
@@ -36,7 +40,8 @@ enum class Scan {
 // otherwise the position is left at the offending character.
 Scan scan_number(TextCursor& cursor, const char* delimiters, int32_t& value, char& delimiter);
 
-// The 1-based number of the line that holds position `pos`.
+// The 1-based number of the line that holds position `pos`; linear over a whole
+// file when the positions asked for grow.
 int32_t line_at(const TextCursor& cursor, size_t pos);
 
 // A short description of the character at the position, e.g. "`x'", "a line end",

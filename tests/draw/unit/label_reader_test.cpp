@@ -45,7 +45,7 @@ struct BadLabels {
 
 TEST(ReadTypeLabels, RefusesLabelsThatDoNotMatchTheCovers) {
   const BadLabels cases[] = {
-      {"empty file", "", "line 1: the file ends where number of triplets is due"},
+      {"empty file", "", "line 1: the file ends where the number of triplets is due"},
       {"second line not empty", "4\n,0,1,2\n", "line 2: the second line of a type-label file must be empty"},
       {"not a cover", "4\n\n,0,3,2\n,0,1,2\n,1,3,3\n,2,3,2\n", "line 3: C0 -< C3 is not a cover of the lattice"},
       {"downward pair", "4\n\n,1,0,2\n", "line 3: C1 -< C0 is not a cover of the lattice"},
@@ -59,9 +59,11 @@ TEST(ReadTypeLabels, RefusesLabelsThatDoNotMatchTheCovers) {
        "line 7: the file ends before the triplets its first line announces"},
       {"more lines than announced", "1\n\n,0,1,2\n,0,2,3\n", "line 4: more lines than the 1 triplet(s) its first line announces"},
       {"no leading comma", "4\n\n0,1,2\n", "line 3: a triplet line must start with `,', not with `0'"},
-      {"blank before the type", "4\n\n,0,1 ,2\n", "line 3: bad upper congruence at a blank"},
-      {"last line without line end", "1\n\n,0,1,2", "line 3: the file ends where type is due"},
-      {"conlist given as labels", "4,0\n,0,1,2,3\n", "line 1: bad number of triplets at `,'"},
+      {"blank before the type", "4\n\n,0,1 ,2\n", "line 3: the upper congruence must be followed by `,', not by a blank"},
+      {"last line without line end", "1\n\n,0,1,2", "line 3: the type is not followed by a line end before the end of the file"},
+      {"letter for a type", "4\n\n,0,1,x\n", "line 3: a number expected for the type, found `x'"},
+      {"huge type", "4\n\n,0,1,99999999999\n", "line 3: the type is too large"},
+      {"conlist given as labels", "4,0\n,0,1,2,3\n", "line 1: the number of triplets must be followed by a line end, not by `,'"},
   };
   for (const BadLabels& c : cases) {
     SCOPED_TRACE(c.name);
