@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int32_t kMaxLattice = 9999;
+constexpr int64_t kKnownPairLimit = int64_t{1} << 24;  // entries of the known-pair table
 
 struct Progress {
   time_t start = 0;
@@ -217,8 +218,14 @@ StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
   CgEngine* prepared = prepare_cg_engine(algebra, engine) ? &engine : nullptr;
   VectorIndex index;
   std::vector<int32_t> cg;
+  std::vector<int32_t> known_pair;  // the number of Cg(u,v) once computed, else -1
   try {
     index_reset(index, n);
+    if (prepared != nullptr && static_cast<int64_t>(n) * n <= kKnownPairLimit) {
+      known_pair.assign(static_cast<size_t>(n) * static_cast<size_t>(n), -1);
+      engine.known_pair = &known_pair;
+      engine.known_list = &list;
+    }
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to store congruence.");
     return STATUS_FAILURE;
@@ -236,6 +243,8 @@ StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
       StatusCode rc = principal_congruence_using(algebra, prepared, i, j, cg);
       if (rc != STATUS_SUCCESS) return rc;
       int32_t k = index_find(index, list.data.data(), cg.data());
+      if (!known_pair.empty())
+        known_pair[static_cast<size_t>(i) * static_cast<size_t>(n) + j] = k >= 0 ? k : list.count;
       if (k >= 0) {
         msg_output("Cg(%2d ,%2d )=C%d.", i, j, k);
         continue;

@@ -43,6 +43,7 @@ struct JoinLattice {
   VectorIndex pool_index;
   std::vector<int32_t> visible;  // list number of a pool element, or -1
   std::vector<uint64_t> gen;     // `words` per pool element
+  std::vector<int32_t> ranks;    // number of bits of gen per pool element
   std::vector<int32_t> joins;    // J per pool element: pool number of x v J_k, -1 unknown
   std::vector<int32_t> basis_start, basis_size, basis;  // join-irreducibles spanning x
   // x = creator[x] v J_(creator_ji[x]) with creator[x] strictly below x; -1 for the zero.
