@@ -108,8 +108,8 @@ int alg_to_ua(const char* in, const std::string& out) {
   if (read_alg_file(in, algebra) != STATUS_SUCCESS) return 1;
   size_t slash = out.find_last_of('/');
   std::string directory = slash == std::string::npos ? std::string(".")
-                          : slash == 0                ? std::string("/")
-                                                      : out.substr(0, slash);
+                          : slash == 0               ? std::string("/")
+                                                     : out.substr(0, slash);
   std::string name = slash == std::string::npos ? out : out.substr(slash + 1);
   std::string text;
   try {
