@@ -4,6 +4,9 @@
 #include "congruence/congruence.h"
 #include "congruence/lattice_index.h"
 
+// p ^ q into `result` (n entries, least-element form); `scratch` holds 3n entries.
+void meet_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* result, int32_t* scratch);
+
 // Row-by-row access to the join and meet tables of a lattice kept in its compact
 // form (the list numbers of the results).
 struct LatticeRows {
