@@ -163,7 +163,14 @@ StatusCode fast_meets(std::vector<int32_t>& table, const ConList& list, JoinLatt
     }
     for (int32_t b = 0; b < m; ++b) {
       if (stop_requested()) return STATUS_INTERRUPTED;
-      if (!meet_row(rows, b, table.data() + mm * static_cast<size_t>(b))) return not_closed();
+      bool closed = false;
+      try {
+        closed = meet_row(rows, b, table.data() + mm * static_cast<size_t>(b));
+      } catch (const std::bad_alloc&) {
+        msg_error("Not enough memory to store meet congruence.");
+        return STATUS_FAILURE;
+      }
+      if (!closed) return not_closed();
       done += b;
       report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
                       "Conlat meets.");
