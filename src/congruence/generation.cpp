@@ -135,7 +135,6 @@ StatusCode principal_congruence_using(const Algebra& algebra, CgEngine* engine, 
   VectorList pair;
   try {
     pair.length = 2;
-    pair.data.reserve(static_cast<size_t>(2 + 2 * algebra.size));
     pair.data.push_back(a);
     pair.data.push_back(b);
     pair.count = 1;

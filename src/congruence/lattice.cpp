@@ -113,7 +113,6 @@ void fill_join_table(JoinLattice& L, int32_t m, std::vector<int32_t>& table) {
   LatticeRows rows;
   prepare_rows(rows, L, m);
   for (int32_t b = 0; b < m; ++b) join_row(rows, b, table.data() + static_cast<size_t>(m) * b);
-  L.pool_joins = std::vector<int32_t>();
 }
 
 // Meets through the join-irreducible bitsets; the same lines as compute_meets.
@@ -342,8 +341,10 @@ StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list) 
   size_t mm = static_cast<size_t>(m);
   bool show = result_class_flags_at(message_depth + 1) != 0;
   VectorIndex index;
-  std::vector<int32_t> meet;
+  std::vector<int32_t> meet, scratch;
   try {
+    meet.resize(static_cast<size_t>(n));
+    scratch.resize(3 * static_cast<size_t>(n));
     index_reset(index, n);
     for (int32_t k = 0; k < m; ++k)
       if (index_find(index, list.data.data(), vector_at(list, k)) < 0)
@@ -365,8 +366,7 @@ StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list) 
         report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
                         "Conlat meets.");
       }
-      StatusCode rc = meet_partitions(n, vector_at(list, a), vector_at(list, b), meet);
-      if (rc != STATUS_SUCCESS) return rc;
+      meet_into(n, vector_at(list, a), vector_at(list, b), meet.data(), scratch.data());
       int32_t k = index_find(index, list.data.data(), meet.data());
       if (k < 0) {
         msg_error("This set of partitions is not closed under meet.");

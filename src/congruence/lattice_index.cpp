@@ -586,7 +586,7 @@ std::vector<int32_t> by_decreasing_rank(const JoinLattice& L) {
 
 }  // namespace
 
-std::vector<int32_t> pool_meet_table(JoinLattice& L) {
+std::vector<int32_t> pool_meet_table(JoinLattice& L, std::vector<int32_t> storage) {
   int32_t p = static_cast<int32_t>(L.visible.size());
   size_t pp = static_cast<size_t>(p);
   std::vector<int32_t> mi;
@@ -620,7 +620,8 @@ std::vector<int32_t> pool_meet_table(JoinLattice& L) {
     }
     if (y != top && above[y] < 0) return {};
   }
-  std::vector<int32_t> table(pp * pp);
+  std::vector<int32_t> table = std::move(storage);
+  table.resize(pp * pp);
   for (int32_t y : order) {
     int32_t* row = table.data() + pp * static_cast<size_t>(y);
     if (y == top) {
