@@ -37,6 +37,12 @@ struct CgEngine {
   std::vector<int32_t> queue;                    // pairs still to push through the translations
   std::vector<int32_t> first_seen;               // scratch of the least-element pass
   int32_t blocks = 0;
+  // Optional: congruences already known to be Cg(u,v), u < v. known_pair[u*n + v]
+  // is the number of Cg(u,v) in *known_list, or -1. A merged pair with a known
+  // congruence merges that whole congruence instead of being pushed: a congruence
+  // is closed under the translations already.
+  const std::vector<int32_t>* known_pair = nullptr;
+  const ConList* known_list = nullptr;
 };
 
 // Prepares `engine` for `algebra`; false on memory failure (nothing reported).

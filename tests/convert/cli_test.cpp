@@ -37,7 +37,8 @@ TEST(TesqConvert, AlgebraListIntoCurrentDirectoryStaysInside) {
   ScratchDir scratch;
   std::filesystem::path work = scratch.path / "a" / "b";
   std::filesystem::create_directories(work);
-  convert_test::RunResult run = run_convert({convert_test::fixture("list.ua")}, work.string(), scratch);
+  convert_test::RunResult run =
+      run_convert({convert_test::fixture("list.ua")}, work.string(), scratch);
   EXPECT_EQ(0, run.status);
   EXPECT_EQ("", run.err);
   EXPECT_EQ(
@@ -59,7 +60,8 @@ TEST(TesqConvert, AlgToUaWithNonCommutativeOperation) {
   ScratchDir scratch;
   // x - y mod 3, stored with x fastest: f(1,0) = 1 and f(0,1) = 2.
   write_text(scratch.file("minus.alg"), "3\n2\n0\n1\n2\n2\n0\n1\n1\n2\n0\n");
-  convert_test::RunResult run = run_convert({"minus.alg", "minus.ua"}, scratch.path.string(), scratch);
+  convert_test::RunResult run =
+      run_convert({"minus.alg", "minus.ua"}, scratch.path.string(), scratch);
   EXPECT_EQ(0, run.status);
   EXPECT_EQ("", run.err);
   EXPECT_EQ("Wrote minus.ua (3 elements, 1 operations).\n", run.out);
@@ -88,9 +90,10 @@ TEST(TesqConvert, FailureWritesNothingAndKeepsOldFiles) {
   convert_test::RunResult run = run_convert({"bad.ua", "out"}, scratch.path.string(), scratch);
   EXPECT_EQ(1, run.status);
   EXPECT_EQ("", run.out);
-  EXPECT_EQ("tesq-convert: bad.ua: line 6: algebra 2 ('B'), operation f0 ('m'): row 2 has 1 "
-            "value(s), expected 2\n",
-            run.err);
+  EXPECT_EQ(
+      "tesq-convert: bad.ua: line 6: algebra 2 ('B'), operation f0 ('m'): row 2 has 1 "
+      "value(s), expected 2\n",
+      run.err);
   EXPECT_EQ((std::vector<std::string>{"Z2.alg"}), list_dir(out));
   EXPECT_EQ("old\n", read_text((out / "Z2.alg").string()));
 
@@ -109,11 +112,11 @@ TEST(TesqConvert, UnwritableDirectory) {
   if (geteuid() == 0 && !std::filesystem::is_directory(out)) GTEST_SKIP() << "no /proc";
   if (geteuid() != 0) {
     std::filesystem::create_directory(out);
-    std::filesystem::permissions(out, std::filesystem::perms::owner_read |
-                                          std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        out, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
-  convert_test::RunResult run = run_convert({convert_test::fixture("list.ua"), out.string()},
-                                            scratch.path.string(), scratch);
+  convert_test::RunResult run =
+      run_convert({convert_test::fixture("list.ua"), out.string()}, scratch.path.string(), scratch);
   if (geteuid() != 0) {
     std::filesystem::permissions(out, std::filesystem::perms::owner_all);
     EXPECT_EQ(0u, list_dir(out).size());
@@ -130,8 +133,8 @@ TEST(TesqConvert, TargetThatIsADirectoryIsRefusedBeforeAnythingIsWritten) {
   ScratchDir scratch;
   std::filesystem::path out = scratch.path / "out";
   std::filesystem::create_directories(out / "Z2_2.alg");
-  convert_test::RunResult run = run_convert({convert_test::fixture("list.ua"), "out"},
-                                            scratch.path.string(), scratch);
+  convert_test::RunResult run =
+      run_convert({convert_test::fixture("list.ua"), "out"}, scratch.path.string(), scratch);
   EXPECT_EQ(1, run.status);
   EXPECT_EQ("tesq-convert: out/Z2_2.alg: cannot replace the file: it is a directory\n", run.err);
   EXPECT_EQ((std::vector<std::string>{"Z2_2.alg"}), list_dir(out));
@@ -151,7 +154,8 @@ TEST(TesqConvert, UsageErrors) {
       {{}, "tesq-convert: expected an input file and at most one more\n"},
       {{"a.ua", "b", "c"}, "tesq-convert: expected an input file and at most one more\n"},
       {{"a.alg"}, "tesq-convert: an .alg input needs an output file whose name ends in .ua\n"},
-      {{"a.alg", "b.alg"}, "tesq-convert: an .alg input needs an output file whose name ends in .ua\n"},
+      {{"a.alg", "b.alg"},
+       "tesq-convert: an .alg input needs an output file whose name ends in .ua\n"},
       {{"a.txt"}, "tesq-convert: a.txt: the input must be a .ua or an .alg file\n"},
       {{"-x", "a.ua"}, "tesq-convert: unknown option '-x'\n"},
   };

@@ -2,13 +2,14 @@
 // reads and writes, and running the tesq-convert program with its output captured.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace convert_test {
@@ -60,8 +61,8 @@ inline std::string fixture(const std::string& name) {
 // configured at build time; empty when neither exists.
 inline std::string shared_algebras_dir() {
   const char* env = std::getenv("TESQ_SHARED_DIR");
-  for (std::string base : {std::string(env != nullptr ? env : ""),
-                           std::string(TESQ_CONVERT_SHARED_DIR)}) {
+  for (std::string base :
+       {std::string(env != nullptr ? env : ""), std::string(TESQ_CONVERT_SHARED_DIR)}) {
     if (base.empty()) continue;
     std::filesystem::path dir = std::filesystem::path(base) / "algebras";
     if (std::filesystem::is_directory(dir)) return dir.string();

@@ -81,8 +81,10 @@ struct AcceptCase {
 TEST(ReadUaFile, AcceptsLayoutVariants) {
   const AcceptCase cases[] = {
       {"blanks, tabs and line ends around values",
-       basic("2", op("2", "<row>\t0 ,\n1</row><row> 1,0 </row>")), {0, 1, 1, 0}},
-      {"r attributes that lie", basic("2", op("2", "<row r=\"[1]\">0,1</row><row r=\"x\">1,1</row>")),
+       basic("2", op("2", "<row>\t0 ,\n1</row><row> 1,0 </row>")),
+       {0, 1, 1, 0}},
+      {"r attributes that lie",
+       basic("2", op("2", "<row r=\"[1]\">0,1</row><row r=\"x\">1,1</row>")),
        {0, 1, 1, 1}},
       {"elements we do not need are skipped",
        "<algebra><basicAlgebra><desc>a <b>bold</b> text</desc><algName>t</algName><extra/>"
@@ -134,12 +136,14 @@ TEST(ReadUaFile, RefusalsNameFileLineAndProblem) {
        "line 2: element <productAlgebra> is not a <basicAlgebra>: only algebras with their own "
        "operation tables can be converted (product, quotient, subalgebra and power algebras are "
        "stored by reference)"},
-      {"quotient algebra in a list", "<algebraList><algebra><quotientAlgebra/></algebra></algebraList>",
+      {"quotient algebra in a list",
+       "<algebraList><algebra><quotientAlgebra/></algebra></algebraList>",
        "line 1: element <quotientAlgebra> is not a <basicAlgebra>: only algebras with their own "
        "operation tables can be converted (product, quotient, subalgebra and power algebras are "
        "stored by reference)"},
       {"subalgebra after a good algebra",
-       "<algebraList>" + basic("2", op("1", ok_row)) + "\n<algebra><subAlgebra/></algebra></algebraList>",
+       "<algebraList>" + basic("2", op("1", ok_row)) +
+           "\n<algebra><subAlgebra/></algebra></algebraList>",
        "line 2: element <subAlgebra> is not a <basicAlgebra>: only algebras with their own "
        "operation tables can be converted (product, quotient, subalgebra and power algebras are "
        "stored by reference)"},
@@ -147,7 +151,8 @@ TEST(ReadUaFile, RefusalsNameFileLineAndProblem) {
        "line 1: element <powerAlgebra> is not a <basicAlgebra>: only algebras with their own "
        "operation tables can be converted (product, quotient, subalgebra and power algebras are "
        "stored by reference)"},
-      {"too few values in a row", basic("3", op("2", "<row>0,1,2</row>\n<row>0,1</row><row>0,1,2</row>")),
+      {"too few values in a row",
+       basic("3", op("2", "<row>0,1,2</row>\n<row>0,1</row><row>0,1,2</row>")),
        "line 2: algebra 1 ('t'), operation f0 ('g'): row 2 has 2 value(s), expected 3"},
       {"too many values in a row", basic("2", op("1", "<row>0,1,0</row>")),
        "line 1: algebra 1 ('t'), operation f0 ('g'): row 1 has 3 value(s), expected 2"},
@@ -176,7 +181,13 @@ TEST(ReadUaFile, RefusalsNameFileLineAndProblem) {
       {"table above 10,000,000 values", basic("10", op("8", ok_row)),
        "line 1: algebra 1 ('t'), operation f0 ('g'): 10^8 values are more than the limit of "
        "10000000"},
-      {"cardinality 0", basic("0", ""), "line 1: algebra 1 ('t'): cardinality '0' is not a number from 1 to 9999"},
+      {"cardinality 0", basic("0", ""),
+       "line 1: algebra 1 ('t'): cardinality '0' is not a number from 1 to 9999"},
+      {"names and numbers shown on one line, shortened",
+       "<algebra><basicAlgebra><algName>two\nlines\tend</algName><cardinality>"
+       "12345678901234567890123456789012345678901234567890</cardinality></basicAlgebra></algebra>",
+       "line 2: algebra 1 ('two?lines?end'): cardinality "
+       "'1234567890123456789012345678901234567890...' is not a number from 1 to 9999"},
       {"cardinality 10000", basic("10000", ""),
        "line 1: algebra 1 ('t'): cardinality '10000' is not a number from 1 to 9999"},
       {"no cardinality", "<algebra><basicAlgebra><algName>t</algName></basicAlgebra></algebra>",
@@ -198,10 +209,12 @@ TEST(ReadUaFile, RefusalsNameFileLineAndProblem) {
        "<algebra><basicAlgebra><cardinality>2</cardinality><cardinality>2</cardinality>"
        "</basicAlgebra></algebra>",
        "line 1: algebra 1 has a second <cardinality>"},
-      {"another document", "<html/>", "line 1: the document is <html>, not <algebra> or <algebraList>"},
+      {"another document", "<html/>",
+       "line 1: the document is <html>, not <algebra> or <algebraList>"},
       {"empty list", "<algebraList/>", "the file holds no algebra"},
       {"not XML", "3\n2\n0\n", "line 1: not well-formed XML: syntax error"},
-      {"unclosed element", "<algebra>\n<basicAlgebra>", "line 2: not well-formed XML: no element found"},
+      {"unclosed element", "<algebra>\n<basicAlgebra>",
+       "line 2: not well-formed XML: no element found"},
       {"entity declaration",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE algebra [\n<!ENTITY a \"aaaaaaaaaa\">\n]>\n<algebra/>",
        "line 3: entity declaration 'a' is not accepted"},

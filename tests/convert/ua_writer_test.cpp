@@ -88,7 +88,8 @@ TEST(FormatUaText, NoOperations) {
   Algebra algebra;
   algebra.size = 1;
   std::string text = format_ua_text("one", algebra);
-  EXPECT_NE(std::string::npos, text.find("<cardinality>1</cardinality>\n    <operations>\n    </operations>\n"));
+  EXPECT_NE(std::string::npos,
+            text.find("<cardinality>1</cardinality>\n    <operations>\n    </operations>\n"));
 }
 
 TEST(FormatUaText, ReadsBackAsTheSameAlgebra) {

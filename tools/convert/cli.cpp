@@ -30,8 +30,8 @@ void print_help() {
   print_usage(stdout);
   std::fputs(
       "\n"
-      "Converts finite algebras between tesq's algebra files (.alg) and the XML\n"
-      "algebra files (.ua) of the graphical tools of universal algebra.\n"
+      "Converts finite algebras between tesq's algebra files (.alg) and XML\n"
+      "algebra files (.ua).\n"
       "\n"
       "tesq-convert IN.ua [DIRECTORY]\n"
       "  writes one algebra file per algebra of IN.ua (an <algebra> or an\n"
@@ -108,8 +108,8 @@ int alg_to_ua(const char* in, const std::string& out) {
   if (read_alg_file(in, algebra) != STATUS_SUCCESS) return 1;
   size_t slash = out.find_last_of('/');
   std::string directory = slash == std::string::npos ? std::string(".")
-                          : slash == 0                ? std::string("/")
-                                                      : out.substr(0, slash);
+                          : slash == 0               ? std::string("/")
+                                                     : out.substr(0, slash);
   std::string name = slash == std::string::npos ? out : out.substr(slash + 1);
   std::string text;
   try {

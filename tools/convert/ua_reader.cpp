@@ -55,17 +55,17 @@ struct OperationBuild {
   Operation operation;
   int64_t rows_expected = 0;
   int64_t rows_seen = 0;
-  int32_t row_length = 0;      // values per row: n, or 1 for a nullary operation
-  std::vector<int32_t> digits; // the argument tuple of the next value
+  int32_t row_length = 0;       // values per row: n, or 1 for a nullary operation
+  std::vector<int32_t> digits;  // the argument tuple of the next value
   std::vector<int64_t> weights;
-  int64_t index = 0;           // table index of the next value
+  int64_t index = 0;  // table index of the next value
 };
 
 struct Reader {
   XML_Parser parser = nullptr;
   const char* path = nullptr;
   bool failed = false;
-  std::string problem;      // set with `failed`
+  std::string problem;         // set with `failed`
   bool out_of_memory = false;  // the problem is a lack of memory (`problem` unset)
   unsigned long problem_line = 0;
 
@@ -83,8 +83,8 @@ struct Reader {
   OperationBuild op;
 
   RowState row_state = RowState::kValue;
-  int64_t row_values = 0;   // values seen in the current row
-  int64_t value = 0;        // the value being read, saturated
+  int64_t row_values = 0;  // values seen in the current row
+  int64_t value = 0;       // the value being read, saturated
 };
 
 void fail(Reader& reader, std::string problem) {
@@ -97,10 +97,25 @@ void fail(Reader& reader, std::string problem) {
 
 std::string tag(const char* name) { return std::string("<") + name + ">"; }
 
+// Text from the file as a message shows it: on one line (control characters
+// become '?') and at most 40 bytes, cut before a character and marked "...".
+std::string shown(const std::string& text) {
+  constexpr size_t kShownLength = 40;
+  std::string out;
+  for (char c : text) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+  if (out.size() > kShownLength) {
+    size_t cut = kShownLength;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+    out += "...";
+  }
+  return out;
+}
+
 // "algebra 2 ('lat')" or "algebra 2", counted from 1, for messages.
 std::string algebra_label(const Reader& reader) {
   std::string label = "algebra " + std::to_string(reader.algebras.size() + 1);
-  if (!reader.current.name.empty()) label += " ('" + reader.current.name + "')";
+  if (!reader.current.name.empty()) label += " ('" + shown(reader.current.name) + "')";
   return label;
 }
 
@@ -109,7 +124,7 @@ std::string algebra_label(const Reader& reader) {
 std::string operation_label(const Reader& reader) {
   std::string label = algebra_label(reader) + ", operation f" +
                       std::to_string(reader.current.algebra.operations.size());
-  if (!reader.op.name.empty()) label += " ('" + reader.op.name + "')";
+  if (!reader.op.name.empty()) label += " ('" + shown(reader.op.name) + "')";
   return label;
 }
 
@@ -178,8 +193,9 @@ void start_table(Reader& reader) {
   OperationBuild& op = reader.op;
   if (op.has_table) return fail(reader, operation_label(reader) + " has a second <opTable>");
   if (!op.has_arity) {
-    return fail(reader, operation_label(reader) + ": <opSymbol> with its <arity> must come "
-                                                  "before <opTable>");
+    return fail(reader, operation_label(reader) +
+                            ": <opSymbol> with its <arity> must come "
+                            "before <opTable>");
   }
   int32_t n = reader.current.algebra.size;
   int32_t values = bounded_power(n, op.arity);
@@ -252,7 +268,8 @@ void start_element(Reader& reader, const XML_Char* name) {
     case Frame::kSymbol:
       if (std::strcmp(name, "opName") == 0) return start_text(reader, TextField::kOpName, "opName");
       if (std::strcmp(name, "arity") == 0) {
-        if (reader.op.has_arity) return fail(reader, operation_label(reader) + " has a second <arity>");
+        if (reader.op.has_arity)
+          return fail(reader, operation_label(reader) + " has a second <arity>");
         return start_text(reader, TextField::kArity, "arity");
       }
       return reader.frames.push_back(Frame::kIgnored);
@@ -275,8 +292,8 @@ void start_element(Reader& reader, const XML_Char* name) {
     case Frame::kRow:
       return fail(reader, "unexpected element " + tag(name) + " inside <row>");
     case Frame::kText:
-      return fail(reader, "unexpected element " + tag(name) + " inside " +
-                              tag(reader.text_element));
+      return fail(reader,
+                  "unexpected element " + tag(name) + " inside " + tag(reader.text_element));
     case Frame::kIgnored:
       return reader.frames.push_back(Frame::kIgnored);
   }
@@ -290,8 +307,9 @@ void take_value(Reader& reader) {
   if (reader.value > n - 1) {
     std::string shown = reader.value == kValueCap ? "a value of 1000000000 or more"
                                                   : "value " + std::to_string(reader.value);
-    return fail(reader, operation_label(reader) + ": " + shown + " in row " + std::to_string(op.rows_seen + 1) +
-                            " is out of range (0 to " + std::to_string(n - 1) + ")");
+    return fail(reader, operation_label(reader) + ": " + shown + " in row " +
+                            std::to_string(op.rows_seen + 1) + " is out of range (0 to " +
+                            std::to_string(n - 1) + ")");
   }
   if (reader.row_values > op.row_length) return;  // counted; reported at the row's end
   op.operation.table[static_cast<size_t>(op.index)] = static_cast<int32_t>(reader.value);
@@ -311,7 +329,8 @@ void row_characters(Reader& reader, const XML_Char* text, int length) {
       if (reader.row_state == RowState::kInValue) reader.row_state = RowState::kAfterValue;
     } else if (c >= '0' && c <= '9') {
       if (reader.row_state == RowState::kAfterValue) {
-        return fail(reader, operation_label(reader) + ": a comma is missing between values in row " +
+        return fail(reader, operation_label(reader) +
+                                ": a comma is missing between values in row " +
                                 std::to_string(reader.op.rows_seen + 1));
       }
       if (reader.row_state == RowState::kValue) reader.value = 0;
@@ -371,8 +390,8 @@ void end_text(Reader& reader) {
     case TextField::kCardinality: {
       int32_t n = 0;
       if (!parse_small_number(reader.text, n) || n < 1 || n > MAX_SET_SIZE) {
-        return fail(reader, algebra_label(reader) + ": cardinality '" + trimmed(reader.text) +
-                                "' is not a number from 1 to 9999");
+        return fail(reader, algebra_label(reader) + ": cardinality '" +
+                                shown(trimmed(reader.text)) + "' is not a number from 1 to 9999");
       }
       reader.current.algebra.size = n;
       reader.has_cardinality = true;
@@ -381,7 +400,7 @@ void end_text(Reader& reader) {
     case TextField::kArity: {
       int32_t arity = 0;
       if (!parse_small_number(reader.text, arity) || arity > CONVERT_MAX_ARITY) {
-        return fail(reader, operation_label(reader) + ": arity '" + trimmed(reader.text) +
+        return fail(reader, operation_label(reader) + ": arity '" + shown(trimmed(reader.text)) +
                                 "' is not a number from 0 to 9");
       }
       reader.op.arity = arity;
@@ -410,20 +429,29 @@ void end_element(Reader& reader) {
   if (reader.frames.empty()) return;
   Frame frame = reader.frames.back();
   switch (frame) {
-    case Frame::kRow: end_row(reader); break;
-    case Frame::kText: end_text(reader); break;
+    case Frame::kRow:
+      end_row(reader);
+      break;
+    case Frame::kText:
+      end_text(reader);
+      break;
     case Frame::kIntArray:
       if (reader.op.rows_seen != reader.op.rows_expected) {
         fail(reader, operation_label(reader) + " has " + std::to_string(reader.op.rows_seen) +
                          " row(s), expected " + std::to_string(reader.op.rows_expected));
       }
       break;
-    case Frame::kOp: end_op(reader); break;
-    case Frame::kBasic: end_basic(reader); break;
+    case Frame::kOp:
+      end_op(reader);
+      break;
+    case Frame::kBasic:
+      end_basic(reader);
+      break;
     case Frame::kWrapper:
       if (!reader.wrapper_has_basic) fail(reader, "an <algebra> holds no <basicAlgebra>");
       break;
-    default: break;
+    default:
+      break;
   }
   reader.frames.pop_back();
 }
@@ -478,7 +506,7 @@ void XMLCALL on_entity_declaration(void* data, const XML_Char* name, int, const 
                                    const XML_Char*) {
   Reader& reader = *static_cast<Reader*>(data);
   try {
-    fail(reader, std::string("entity declaration '") + name + "' is not accepted");
+    fail(reader, "entity declaration '" + shown(name) + "' is not accepted");
   } catch (const std::bad_alloc&) {
     out_of_memory(reader);
   }

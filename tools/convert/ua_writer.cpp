@@ -27,10 +27,10 @@ size_t xml_character_length(const std::string& text, size_t k) {
     if ((follow & 0xC0) != 0x80) return 0;
     code = (code << 6) | (follow & 0x3F);
   }
-  bool shortest = (length == 2) || (length == 3 && code >= 0x800) ||
-                  (length == 4 && code >= 0x10000);
-  bool allowed = code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE &&
-                 code != 0xFFFF;
+  bool shortest =
+      (length == 2) || (length == 3 && code >= 0x800) || (length == 4 && code >= 0x10000);
+  bool allowed =
+      code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF;
   return shortest && allowed ? length : 0;
 }
 
@@ -98,12 +98,23 @@ std::string xml_escape(const std::string& text) {
   std::string result;
   for (char c : text) {
     switch (c) {
-      case '&': result += "&amp;"; break;
-      case '<': result += "&lt;"; break;
-      case '>': result += "&gt;"; break;
-      case '"': result += "&quot;"; break;
-      case '\'': result += "&apos;"; break;
-      default: result += c;
+      case '&':
+        result += "&amp;";
+        break;
+      case '<':
+        result += "&lt;";
+        break;
+      case '>':
+        result += "&gt;";
+        break;
+      case '"':
+        result += "&quot;";
+        break;
+      case '\'':
+        result += "&apos;";
+        break;
+      default:
+        result += c;
     }
   }
   return result;

@@ -325,3 +325,34 @@ TEST(CongruenceLattice, StopDuringTheJoinsInterrupts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The principal congruences found for the whole list (which reuses the ones
+// already known) against each Cg(a,b) on its own, in the order of first discovery.
+TEST(CongruenceLattice, PrincipalListMatchesSeparateGeneration) {
+  std::mt19937 rng(4242);
+  std::vector<Algebra> algebras = {cong_test::chain_product({2, 2, 2, 2}),
+                                   cong_test::chain_product({3, 4}), cong_test::cyclic_group(12)};
+  for (int k = 0; k < 80; ++k)
+    algebras.push_back(cong_test::random_algebra(rng, 3 + k % 6, 1 + k % 3, 1 + k % 2));
+  for (const Algebra& a : algebras) {
+    SCOPED_TRACE(cong_test::algebra_text(a));
+    cong_test::LogCapture capture(0, 3);
+    ConList list;
+    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(a, list));
+    std::vector<std::vector<int32_t>> expected;
+    for (int32_t i = 0; i < a.size; ++i)
+      for (int32_t j = (i == 0 ? 0 : i + 1); j < a.size; ++j) {
+        std::vector<int32_t> cg;
+        ASSERT_EQ(STATUS_SUCCESS, principal_congruence(a, i, j, cg));
+        if (std::find(expected.begin(), expected.end(), cg) == expected.end())
+          expected.push_back(cg);
+      }
+    ASSERT_EQ(static_cast<int32_t>(expected.size()), list.count);
+    for (int32_t k = 0; k < list.count; ++k)
+      EXPECT_EQ(expected[k], std::vector<int32_t>(vector_at(list, k), vector_at(list, k) + a.size));
+  }
+}
+
+}  // namespace
