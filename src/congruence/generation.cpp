@@ -54,7 +54,14 @@ bool has_repeated_pair(const VectorList& pairs, int32_t n) {
 StatusCode generate_fast(const Algebra& algebra, CgEngine* engine, VectorList& pairs,
                          std::vector<int32_t>& result) {
   int32_t n = algebra.size;
-  if (has_repeated_pair(pairs, n)) {
+  bool repeated = false;
+  try {
+    repeated = has_repeated_pair(pairs, n);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store congruence.");
+    return STATUS_FAILURE;
+  }
+  if (repeated) {
     ++message_depth;
     msg_error("Error: same generator used twice. EC 0008");
     return STATUS_FAILURE;
@@ -90,11 +97,11 @@ StatusCode generate_with_closure(const Algebra& algebra, VectorList& pairs,
   if (rc != STATUS_SUCCESS) return STATUS_FAILURE;
   try {
     result.resize(static_cast<size_t>(n));
+    spanned_equivalence(n, pairs, result.data());
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to store congruence.");
     return STATUS_FAILURE;
   }
-  spanned_equivalence(n, pairs, result.data());
   return STATUS_SUCCESS;
 }
 

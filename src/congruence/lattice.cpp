@@ -163,7 +163,14 @@ StatusCode fast_meets(std::vector<int32_t>& table, const ConList& list, JoinLatt
     }
     for (int32_t b = 0; b < m; ++b) {
       if (stop_requested()) return STATUS_INTERRUPTED;
-      if (!meet_row(rows, b, table.data() + mm * static_cast<size_t>(b))) return not_closed();
+      bool closed = false;
+      try {
+        closed = meet_row(rows, b, table.data() + mm * static_cast<size_t>(b));
+      } catch (const std::bad_alloc&) {
+        msg_error("Not enough memory to store meet congruence.");
+        return STATUS_FAILURE;
+      }
+      if (!closed) return not_closed();
       done += b;
       report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
                       "Conlat meets.");
@@ -341,8 +348,10 @@ StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list) 
   size_t mm = static_cast<size_t>(m);
   bool show = result_class_flags_at(message_depth + 1) != 0;
   VectorIndex index;
-  std::vector<int32_t> meet;
+  std::vector<int32_t> meet, scratch;
   try {
+    meet.resize(static_cast<size_t>(n));
+    scratch.resize(3 * static_cast<size_t>(n));
     index_reset(index, n);
     for (int32_t k = 0; k < m; ++k)
       if (index_find(index, list.data.data(), vector_at(list, k)) < 0)
@@ -364,8 +373,7 @@ StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list) 
         report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
                         "Conlat meets.");
       }
-      StatusCode rc = meet_partitions(n, vector_at(list, a), vector_at(list, b), meet);
-      if (rc != STATUS_SUCCESS) return rc;
+      meet_into(n, vector_at(list, a), vector_at(list, b), meet.data(), scratch.data());
       int32_t k = index_find(index, list.data.data(), meet.data());
       if (k < 0) {
         msg_error("This set of partitions is not closed under meet.");
