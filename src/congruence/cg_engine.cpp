@@ -7,6 +7,8 @@
 
 #include <new>
 
+namespace congruence_internal {
+
 namespace {
 
 // Rows copied for cache-friendly access are limited to this many entries in all.
@@ -190,3 +192,5 @@ StatusCode cg_generate(CgEngine& e, const int32_t* pairs, int32_t pair_count, in
   }
   return STATUS_SUCCESS;
 }
+
+}  // namespace congruence_internal

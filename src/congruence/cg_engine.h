@@ -14,6 +14,10 @@
 
 #include "data/data.h"
 
+// Internal to the congruence module: kept out of the global namespace so that
+// its record names cannot clash with those of other modules.
+namespace congruence_internal {
+
 // One argument position of one operation: for the value a at that position, the
 // values of the operation over all settings of the other arguments, in a fixed
 // order. Row a starts at `base + a * row_stride` and its entries are `step` apart
@@ -67,3 +71,5 @@ bool cg_fast_path_allowed(const Algebra& algebra, int32_t pair_count);
 [[nodiscard]] StatusCode principal_congruence_using(const Algebra& algebra, CgEngine* engine,
                                                     int32_t a, int32_t b,
                                                     std::vector<int32_t>& result);
+
+}  // namespace congruence_internal

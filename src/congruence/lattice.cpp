@@ -11,6 +11,8 @@
 #include "congruence/cg_engine.h"
 #include "congruence/lattice_internal.h"
 
+using namespace congruence_internal;
+
 namespace {
 
 constexpr int32_t kMaxLattice = 9999;
@@ -279,7 +281,7 @@ StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
   return STATUS_SUCCESS;
 }
 
-StatusCode close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConList& list,
+StatusCode congruence_internal::close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConList& list,
                                   bool whole_lattice, JoinLattice* keep, bool* compact) {
   if (list.count == 0) {
     StatusCode rc = all_principal_congruences(algebra, list);

@@ -20,6 +20,8 @@
 
 #include "congruence/lattice_internal.h"
 
+namespace congruence_internal {
+
 namespace {
 
 constexpr size_t kBufferSize = size_t{1} << 22;
@@ -190,3 +192,5 @@ StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t
     }
   });
 }
+
+}  // namespace congruence_internal
