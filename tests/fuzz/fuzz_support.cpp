@@ -17,14 +17,28 @@
 namespace {
 
 bool set_up = false;
+// In memory where the system offers it: every run writes and reads several files.
+char scratch[] = "/dev/shm/tesq_fuzz_XXXXXX";
+char scratch_fallback[] = "/tmp/tesq_fuzz_XXXXXX";
+char* scratch_used = scratch;
+
+// Leaves the scratch directory and removes it with whatever the last run left.
+void remove_scratch() {
+  fuzz_clean_directory();
+  if (chdir("/") == 0) rmdir(scratch_used);
+}
 
 }  // namespace
 
 void fuzz_setup() {
   if (set_up) return;
   set_up = true;
-  char pattern[] = "/tmp/tesq_fuzz_XXXXXX";
-  if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) fuzz_fail("no scratch directory");
+  if (mkdtemp(scratch) == nullptr) scratch_used = scratch_fallback;
+  if (scratch_used == scratch_fallback && mkdtemp(scratch_fallback) == nullptr) {
+    fuzz_fail("no scratch directory");
+  }
+  if (chdir(scratch_used) != 0) fuzz_fail("cannot enter the scratch directory");
+  atexit(remove_scratch);
   run_mode = RUN_MODE_HOST;
   host_result_sender = nullptr;
   host_progress_sender = nullptr;

@@ -1,9 +1,9 @@
 // Shared plumbing of the fuzz targets: a private scratch directory, quiet run
 // globals, writing fuzz data to files, and a watchdog that asks a run to stop.
 //
-// Every target works inside its own scratch directory (the process changes into
-// it once), so relative file names in fuzzed parameter lines can only reach files
-// there. Texts that name files have their '/' bytes replaced first, which keeps
+// Every target works inside its own scratch directory (in /dev/shm when there is
+// one, else /tmp; the process changes into it once and removes it at exit), so
+// relative file names in fuzzed parameter lines can only reach files there. Texts that name files have their '/' bytes replaced first, which keeps
 // absolute and parent paths out.
 #pragma once
 
