@@ -20,6 +20,8 @@
 
 #include "congruence/lattice_internal.h"
 
+namespace congruence_internal {
+
 namespace {
 
 constexpr size_t kBufferSize = size_t{1} << 22;
@@ -44,6 +46,7 @@ struct Output {
   std::vector<char> buffer;
   size_t used = 0;
   bool failed = false;
+  int32_t operation = 0;  // the table being written: 0 join, 1 meet
 };
 
 void flush(Output& out) {
@@ -113,16 +116,21 @@ FILE* open_temporary(const char* path, std::string& temporary) {
   return file;
 }
 
-// Opens the output, lets `body` fill it, and commits it. -1 or -2 (reported).
+// Opens the output, lets `body` fill it, and commits it. -1 written, or dropped
+// for lack of memory (reported; no file is left); -2 (reported).
 template <typename Body>
 StatusCode write_algebra_file(const char* path, Body body) {
   msg_step("Writing algebra to `%s'.", path);
   Output out;
   std::string temporary;
-  if (replace_by_rename(path))
-    out.file = open_temporary(path, temporary);
-  else
-    out.file = std::fopen(path, "w");
+  try {
+    if (replace_by_rename(path))
+      out.file = open_temporary(path, temporary);
+    else
+      out.file = std::fopen(path, "w");
+  } catch (const std::bad_alloc&) {
+    out.file = nullptr;
+  }
   if (out.file == nullptr) {
     msg_error("Cannot open output file.");
     return STATUS_FAILURE;
@@ -132,7 +140,14 @@ StatusCode write_algebra_file(const char* path, Body body) {
     body(out);
     flush(out);
   } catch (const std::bad_alloc&) {
-    out.failed = true;
+    // Like a lattice that cannot be tabulated: it is dropped, the rest goes on.
+    std::fclose(out.file);
+    if (!temporary.empty()) unlink(temporary.c_str());
+    if (out.operation == 0)
+      msg_error("Not enough memory to store lattice join.");
+    else
+      msg_error("Not enough memory to store lattice meet.");
+    return STATUS_SUCCESS;
   }
   bool closed = std::fclose(out.file) == 0;
   if (out.failed || !closed || (!temporary.empty() && std::rename(temporary.c_str(), path) != 0)) {
@@ -149,6 +164,7 @@ StatusCode write_lattice(const char* path, const Algebra& lattice) {
   return write_algebra_file(path, [&](Output& out) {
     put_line(out, lattice.size);
     for (const Operation& op : lattice.operations) {
+      out.operation = static_cast<int32_t>(&op - lattice.operations.data());
       put_line(out, op.arity);
       put_values(out, op.table.data(), op.table.size());
     }
@@ -162,6 +178,7 @@ StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t
     std::vector<int32_t> row(static_cast<size_t>(m));
     put_line(out, m);
     for (int32_t operation = 0; operation < 2; ++operation) {
+      out.operation = operation;
       put_line(out, 2);
       for (int32_t b = 0; b < m; ++b) {
         if (operation == 0) {
@@ -175,3 +192,5 @@ StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t
     }
   });
 }
+
+}  // namespace congruence_internal

@@ -173,7 +173,7 @@ TEST(LatticeRoundTrip, RandomAlgebras) {
 // The example project of the README: its lattice and labels, and its picture's size.
 TEST(LatticeRoundTrip, ReadmeExample) {
   std::string dir = work_folder("example");
-  ASSERT_EQ(0, std::system(("cp '" DOCS_DIR "/lattice-example/'* '" + dir + "/'").c_str()));
+  ASSERT_EQ(0, std::system(("cp '" EXAMPLES_DIR "/lattice/'* '" + dir + "/'").c_str()));
   ASSERT_EQ(0, run(dir, std::string("'") + TESQ_BINARY + "' draw")) << read_file(dir + "/draw.log");
   ASSERT_EQ(0, run(dir, std::string("'") + TESQ_DRAW_BINARY + "' --labels a.typ --svg lattice.svg --lat a.lat a.con"))
       << read_file(dir + "/stderr.txt");

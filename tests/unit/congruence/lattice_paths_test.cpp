@@ -11,6 +11,7 @@
 namespace {
 
 using namespace cong_test;
+using namespace congruence_internal;
 using Vec = std::vector<int32_t>;
 
 Algebra permutation_algebra(const std::vector<int32_t>& cycles) {
