@@ -168,7 +168,11 @@ StatusCode join_passes(JoinRun& run) {
 void fill_join_table(JoinLattice& L, int32_t m, std::vector<int32_t>& table) {
   LatticeRows rows;
   prepare_rows(rows, L, m);
-  for (int32_t b = 0; b < m; ++b) join_row(rows, b, table.data() + static_cast<size_t>(m) * b);
+  std::vector<int8_t> state;
+  int32_t block = table_block_rows(m);
+  for (int32_t b = 0; b < m; b += block)
+    table_rows(rows, false, b, std::min(block, m - b), table.data() + static_cast<size_t>(m) * b,
+               state);
 }
 
 // Meets through the join-irreducible bitsets; the same lines as compute_meets.
@@ -217,19 +221,28 @@ StatusCode fast_meets(std::vector<int32_t>& table, const ConList& list, JoinLatt
       msg_error("Not enough memory to store meet congruence.");
       return STATUS_FAILURE;
     }
-    for (int32_t b = 0; b < m; ++b) {
-      if (b > 0 && stop_requested()) return STATUS_INTERRUPTED;
+    // A block of rows at a time, read on the pool's lanes where that pays; the
+    // stop test and the progress stay with each row.
+    int32_t block = table_block_rows(m);
+    std::vector<int8_t> state;
+    for (int32_t first = 0; first < m; first += block) {
+      if (first > 0 && stop_requested()) return STATUS_INTERRUPTED;
+      int32_t count = std::min(block, m - first);
       bool closed = false;
       try {
-        closed = meet_row(rows, b, table.data() + mm * static_cast<size_t>(b));
+        closed = table_rows(rows, true, first, count, table.data() + mm * static_cast<size_t>(first),
+                            state);
       } catch (const std::bad_alloc&) {
         msg_error("Not enough memory to store meet congruence.");
         return STATUS_FAILURE;
       }
       if (!closed) return not_closed();
-      done += b;
-      report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
-                      "Conlat meets.");
+      for (int32_t b = first; b < first + count; ++b) {
+        if (b > first && stop_requested()) return STATUS_INTERRUPTED;
+        done += b;
+        report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
+                        "Conlat meets.");
+      }
     }
   }
   msg_end("End of computing all meets.");

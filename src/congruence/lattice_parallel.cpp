@@ -185,6 +185,13 @@ StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine, Con
       int32_t b = pairs[2 * static_cast<size_t>(p) + 1];
       const int32_t* cg = results.data() + static_cast<size_t>(p) * static_cast<size_t>(n);
       std::vector<int32_t> own;
+      if (engine.has_operations && stop_requested()) {
+        // Seen where the single-threaded Cg(a,b) would see it: inside its section,
+        // one level deeper as the union-find path leaves it.
+        msg_begin("Generating the congruence.");
+        ++message_depth;
+        return STATUS_INTERRUPTED;
+      }
       if (state[static_cast<size_t>(p)] == kPairDone) {
         write_principal_lines(n, cg);
       } else {
