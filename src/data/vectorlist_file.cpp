@@ -16,18 +16,9 @@
 
 namespace {
 
-constexpr int64_t kUnknownSizeReserve = int64_t{1} << 20;  // entries, for pipes
-
 StatusCode format_failure() {
   help_vectorlist_file_format();
   return STATUS_FAILURE;
-}
-
-// Entries worth reserving for `wanted` entries when `remaining` bytes are left
-// (-1: unknown).
-size_t entries_to_reserve(int64_t wanted, int64_t remaining) {
-  int64_t room = remaining < 0 ? kUnknownSizeReserve : remaining / 2 + 1;
-  return static_cast<size_t>(std::min(wanted, room));
 }
 
 // Makes room for `more` entries behind the data, growing geometrically.
@@ -110,7 +101,7 @@ StatusCode read_vector_list(const char* path, VectorList& list, int32_t bound) {
   }
   try {
     int64_t wanted = int64_t{result.count} * result.length;
-    result.data.reserve(entries_to_reserve(wanted, remaining_input_bytes(in)));
+    result.data.reserve(entries_to_reserve(in, wanted));
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to point to vectors.");
     return format_failure();
