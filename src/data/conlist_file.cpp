@@ -161,10 +161,7 @@ StatusCode write_conlist(const char* path, const ConList& list) {
   }
   msg_step("Writing congruence(s) to `%s'.", path);
   OutputFile out;
-  if (open_output(path, out) != STATUS_SUCCESS) {
-    msg_error("Cannot open output file.");
-    return STATUS_FAILURE;
-  }
+  if (open_output(path, out) != STATUS_SUCCESS) return STATUS_FAILURE;
   put_number(out, n);
   put_text(out, ",0\n");
   for (int32_t i = 0; i < list.count && !out.failed; ++i) {
@@ -176,9 +173,5 @@ StatusCode write_conlist(const char* path, const ConList& list) {
     }
     put_char(out, '\n');
   }
-  if (commit_output(out) != STATUS_SUCCESS) {
-    msg_error("Error writing file.");
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
+  return commit_output(out);
 }

@@ -124,7 +124,6 @@ StatusCode write_vector_list(const char* path, const VectorList& list) {
   msg_step("Writing vector(s) to `%s'.", path);
   OutputFile out;
   if (open_output(path, out) != STATUS_SUCCESS) {
-    msg_error("Cannot open output file.");
     help_generate_subalgebra();
     return STATUS_FAILURE;
   }
@@ -146,9 +145,5 @@ StatusCode write_vector_list(const char* path, const VectorList& list) {
     put_number(out, v[list.length - 1]);
     put_char(out, '\n');
   }
-  if (commit_output(out) != STATUS_SUCCESS) {
-    msg_error("Error writing file.");
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
+  return commit_output(out);
 }
