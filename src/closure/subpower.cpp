@@ -22,6 +22,7 @@
 #include "closure/closure.h"
 #include "closure/engine_run.h"
 #include "closure/packed_store.h"
+#include "closure/parallel_pass.h"
 #include "closure/row_store.h"
 #include "closure/word_store.h"
 
@@ -94,6 +95,8 @@ StatusCode operation_pass(Run& run, Store& store, const Operation& op, int32_t o
                           int32_t low, int32_t high) {
   int32_t tuple[kMaxArity] = {0};
   if (op.arity == 0) return evaluate_constant(run, store, operation, op.table[0], tuple);
+  const StatusCode parallel = parallel_part(run, store, op, operation, low, high);
+  if (parallel != 0) return parallel;
   const int32_t bound = high == 0 ? 1 : high;
   for (;;) {
     bool meets = false;
@@ -239,6 +242,8 @@ StatusCode finish_run(const VectorList& vectors, const ArgumentStructureList& st
 StatusCode generate_subpower(const Algebra& algebra, VectorList& vectors,
                              ArgumentStructureList* structures, ElementCallback callback,
                              void* user_data) {
+  // A run inside a callback, or on a worker of the pool, keeps to its thread.
+  const int32_t lanes = inside_callback() || on_pool_thread() ? 1 : thread_count();
   msg_begin("Brellin's routine invoked.");
   msg_input("Power: %d", vectors.length);
   const int32_t arity = max_arity(algebra);
@@ -257,6 +262,7 @@ StatusCode generate_subpower(const Algebra& algebra, VectorList& vectors,
     run.structures = list;
     run.callback = callback;
     run.user_data = user_data;
+    run.lanes = lanes;
     run.n = algebra.size;
     run.k = vectors.length;
     if (setup_powers(run, arity) != STATUS_SUCCESS) return STATUS_FAILURE;

@@ -155,6 +155,9 @@ void report_progress(time_t start, time_t& last_report, double fraction, const c
 // for the process; a value that is not such a number is reported once with
 // msg_warning and ignored.
 int32_t thread_count();
+// Fixes the count to `count` (clamped to 1..1024) from now on, TESQ_THREADS
+// unread; for tests that compare thread counts within one process.
+void set_thread_count(int32_t count);
 // True on a worker thread of the pool. Work started there runs on that thread alone.
 bool on_pool_thread();
 

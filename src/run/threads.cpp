@@ -23,6 +23,7 @@ namespace {
 constexpr int32_t kMostThreads = 1024;
 
 thread_local bool pool_thread = false;
+std::atomic<int32_t> chosen_count{0};  // 0 until settled or set
 
 // A whole number from 1 to kMostThreads, nothing else around it; 0 otherwise.
 int32_t parse_thread_count(const char* text) {
@@ -114,8 +115,16 @@ void grow_pool(Pool& p, int32_t wanted) {
 }  // namespace
 
 int32_t thread_count() {
-  static const int32_t count = settle_thread_count();
-  return count;
+  const int32_t chosen = chosen_count.load(std::memory_order_relaxed);
+  if (chosen > 0) return chosen;
+  static const int32_t settled = settle_thread_count();
+  int32_t unset = 0;
+  chosen_count.compare_exchange_strong(unset, settled);
+  return chosen_count.load(std::memory_order_relaxed);
+}
+
+void set_thread_count(int32_t count) {
+  chosen_count.store(std::clamp(count, 1, kMostThreads), std::memory_order_relaxed);
 }
 
 bool on_pool_thread() { return pool_thread; }
