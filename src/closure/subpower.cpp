@@ -12,9 +12,12 @@
 // coordinates, row_store.h for the rest).
 //
 // Every candidate of a pass depends only on vectors below H, which do not change
-// during the pass. So the rows of a pass can be split into chunks evaluated
-// independently; only the numbering of new vectors (and what follows from it:
-// records, log lines, callbacks) has to be merged back in tuple order.
+// during the pass. So an operation's part of a large pass is split into chunks that
+// the pool's threads evaluate (parallel_pass.h); only the numbering of new vectors
+// and what follows from it (records, log lines, progress lines, callbacks, the stop
+// at a -3) is merged back in tuple order, so the output is the same at any thread
+// count. Small parts, runs inside a callback and runs on a pool thread stay on the
+// calling thread.
 #include <algorithm>
 #include <cmath>
 #include <new>
