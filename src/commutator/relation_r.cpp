@@ -41,6 +41,9 @@ int32_t relation_r_callback(const ClosureContext& context, void* user_data) {
     return STATUS_FAILURE;
   }
   word |= mask;
+  // Both report lines stand one level up. Terms are expanded in full and can be far
+  // longer than the run, so none is built for lines that reach no channel.
+  if (result_class_flags_at(message_depth - 1) == 0) return STATUS_SUCCESS;
   std::string term;
   const bool have_term = write_term(*context.vectors, *context.structures,
                                     context.structures->count - 1, term) == STATUS_SUCCESS;

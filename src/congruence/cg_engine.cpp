@@ -7,6 +7,8 @@
 
 #include <new>
 
+namespace congruence_internal {
+
 namespace {
 
 // Rows copied for cache-friendly access are limited to this many entries in all.
@@ -66,8 +68,8 @@ void reset_blocks(CgEngine& e) {
   e.queue.clear();
 }
 
-// Merges the blocks of x and y (known to differ) and queues the pair.
-void merge(CgEngine& e, int32_t x, int32_t y) {
+// Merges the blocks of x and y (known to differ).
+void unite_blocks(CgEngine& e, int32_t x, int32_t y) {
   int32_t big = e.label[x];
   int32_t small = e.label[y];
   if (e.block_size[big] < e.block_size[small]) std::swap(big, small);
@@ -79,6 +81,23 @@ void merge(CgEngine& e, int32_t x, int32_t y) {
   std::swap(e.next_member[big], e.next_member[small]);
   e.block_size[big] += e.block_size[small];
   --e.blocks;
+}
+
+// Merges the blocks of x and y (known to differ): with the whole of Cg(x,y) when
+// it is known, otherwise by queueing the pair for the translations.
+void merge(CgEngine& e, int32_t x, int32_t y) {
+  if (e.known_pair != nullptr) {
+    int32_t u = x < y ? x : y;
+    int32_t v = x < y ? y : x;
+    int32_t k = (*e.known_pair)[static_cast<size_t>(u) * static_cast<size_t>(e.n) + v];
+    if (k >= 0) {
+      const int32_t* psi = vector_at(*e.known_list, k);
+      for (int32_t i = 0; i < e.n && e.blocks > 1; ++i)
+        if (psi[i] != i && e.label[i] != e.label[psi[i]]) unite_blocks(e, i, psi[i]);
+      return;
+    }
+  }
+  unite_blocks(e, x, y);
   e.queue.push_back(x);
   e.queue.push_back(y);
 }
@@ -107,6 +126,7 @@ bool prepare_cg_engine(const Algebra& algebra, CgEngine& engine) {
   try {
     CgEngine e;
     e.n = algebra.size;
+    e.has_operations = !algebra.operations.empty();
     int64_t copied = 0;
     for (const Operation& op : algebra.operations) {
       if (op.arity == 0) continue;
@@ -150,6 +170,7 @@ bool cg_fast_path_allowed(const Algebra& algebra, int32_t pair_count) {
 }
 
 StatusCode cg_generate(CgEngine& e, const int32_t* pairs, int32_t pair_count, int32_t* result) {
+  if (e.has_operations && stop_requested()) return STATUS_INTERRUPTED;
   reset_blocks(e);
   for (int32_t p = 0; p < pair_count && e.blocks > 1; ++p) {
     int32_t x = pairs[2 * p];
@@ -173,3 +194,5 @@ StatusCode cg_generate(CgEngine& e, const int32_t* pairs, int32_t pair_count, in
   }
   return STATUS_SUCCESS;
 }
+
+}  // namespace congruence_internal

@@ -11,6 +11,8 @@
 #include "congruence/cg_engine.h"
 #include "congruence/congruence.h"
 
+using namespace congruence_internal;
+
 namespace {
 
 // Union-find root of x with path halving.
@@ -54,7 +56,14 @@ bool has_repeated_pair(const VectorList& pairs, int32_t n) {
 StatusCode generate_fast(const Algebra& algebra, CgEngine* engine, VectorList& pairs,
                          std::vector<int32_t>& result) {
   int32_t n = algebra.size;
-  if (has_repeated_pair(pairs, n)) {
+  bool repeated = false;
+  try {
+    repeated = has_repeated_pair(pairs, n);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store congruence.");
+    return STATUS_FAILURE;
+  }
+  if (repeated) {
     ++message_depth;
     msg_error("Error: same generator used twice. EC 0008");
     return STATUS_FAILURE;
@@ -90,11 +99,11 @@ StatusCode generate_with_closure(const Algebra& algebra, VectorList& pairs,
   if (rc != STATUS_SUCCESS) return STATUS_FAILURE;
   try {
     result.resize(static_cast<size_t>(n));
+    spanned_equivalence(n, pairs, result.data());
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to store congruence.");
     return STATUS_FAILURE;
   }
-  spanned_equivalence(n, pairs, result.data());
   return STATUS_SUCCESS;
 }
 
@@ -110,7 +119,7 @@ void join_blocks(int32_t a, int32_t b, int32_t n, int32_t* p) {
     if (p[i] == hi) p[i] = lo;
 }
 
-StatusCode generate_congruence_using(const Algebra& algebra, CgEngine* engine, VectorList& pairs,
+StatusCode congruence_internal::generate_congruence_using(const Algebra& algebra, CgEngine* engine, VectorList& pairs,
                                      std::vector<int32_t>& result) {
   msg_begin("Generating the congruence.");
   StatusCode rc = cg_fast_path_allowed(algebra, pairs.count)
@@ -130,12 +139,11 @@ StatusCode generate_congruence(const Algebra& algebra, VectorList& pairs,
   return generate_congruence_using(algebra, nullptr, pairs, result);
 }
 
-StatusCode principal_congruence_using(const Algebra& algebra, CgEngine* engine, int32_t a,
+StatusCode congruence_internal::principal_congruence_using(const Algebra& algebra, CgEngine* engine, int32_t a,
                                       int32_t b, std::vector<int32_t>& result) {
   VectorList pair;
   try {
     pair.length = 2;
-    pair.data.reserve(static_cast<size_t>(2 + 2 * algebra.size));
     pair.data.push_back(a);
     pair.data.push_back(b);
     pair.count = 1;

@@ -11,9 +11,12 @@
 #include "congruence/cg_engine.h"
 #include "congruence/lattice_internal.h"
 
+using namespace congruence_internal;
+
 namespace {
 
 constexpr int32_t kMaxLattice = 9999;
+constexpr int64_t kKnownPairLimit = int64_t{1} << 24;  // entries of the known-pair table
 
 struct Progress {
   time_t start = 0;
@@ -112,7 +115,6 @@ void fill_join_table(JoinLattice& L, int32_t m, std::vector<int32_t>& table) {
   LatticeRows rows;
   prepare_rows(rows, L, m);
   for (int32_t b = 0; b < m; ++b) join_row(rows, b, table.data() + static_cast<size_t>(m) * b);
-  L.pool_joins = std::vector<int32_t>();
 }
 
 // Meets through the join-irreducible bitsets; the same lines as compute_meets.
@@ -162,8 +164,15 @@ StatusCode fast_meets(std::vector<int32_t>& table, const ConList& list, JoinLatt
       return STATUS_FAILURE;
     }
     for (int32_t b = 0; b < m; ++b) {
-      if (stop_requested()) return STATUS_INTERRUPTED;
-      if (!meet_row(rows, b, table.data() + mm * static_cast<size_t>(b))) return not_closed();
+      if (b > 0 && stop_requested()) return STATUS_INTERRUPTED;
+      bool closed = false;
+      try {
+        closed = meet_row(rows, b, table.data() + mm * static_cast<size_t>(b));
+      } catch (const std::bad_alloc&) {
+        msg_error("Not enough memory to store meet congruence.");
+        return STATUS_FAILURE;
+      }
+      if (!closed) return not_closed();
       done += b;
       report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
                       "Conlat meets.");
@@ -217,8 +226,14 @@ StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
   CgEngine* prepared = prepare_cg_engine(algebra, engine) ? &engine : nullptr;
   VectorIndex index;
   std::vector<int32_t> cg;
+  std::vector<int32_t> known_pair;  // the number of Cg(u,v) once computed, else -1
   try {
     index_reset(index, n);
+    if (prepared != nullptr && static_cast<int64_t>(n) * n <= kKnownPairLimit) {
+      known_pair.assign(static_cast<size_t>(n) * static_cast<size_t>(n), -1);
+      engine.known_pair = &known_pair;
+      engine.known_list = &list;
+    }
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to store congruence.");
     return STATUS_FAILURE;
@@ -236,6 +251,8 @@ StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
       StatusCode rc = principal_congruence_using(algebra, prepared, i, j, cg);
       if (rc != STATUS_SUCCESS) return rc;
       int32_t k = index_find(index, list.data.data(), cg.data());
+      if (!known_pair.empty())
+        known_pair[static_cast<size_t>(i) * static_cast<size_t>(n) + j] = k >= 0 ? k : list.count;
       if (k >= 0) {
         msg_output("Cg(%2d ,%2d )=C%d.", i, j, k);
         continue;
@@ -264,7 +281,7 @@ StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
   return STATUS_SUCCESS;
 }
 
-StatusCode close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConList& list,
+StatusCode congruence_internal::close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConList& list,
                                   bool whole_lattice, JoinLattice* keep, bool* compact) {
   if (list.count == 0) {
     StatusCode rc = all_principal_congruences(algebra, list);
@@ -307,9 +324,11 @@ StatusCode close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConL
       result_class_flags_at(message_depth + 1) == 0) {
     // Every meet is on the list; the tables are produced row by row when written.
     // A stop request here drops the lattice, and its section stays unfinished.
+    // As in compute_meets: the clock is read when the section opens, and the flag
+    // is tested only where there is a meet to take.
     msg_begin("Computing all meets.");
     start_progress();
-    if (stop_requested()) {
+    if (list.count > 1 && stop_requested()) {
       --message_depth;
     } else {
       msg_end("End of computing all meets.");
@@ -333,8 +352,10 @@ StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list) 
   size_t mm = static_cast<size_t>(m);
   bool show = result_class_flags_at(message_depth + 1) != 0;
   VectorIndex index;
-  std::vector<int32_t> meet;
+  std::vector<int32_t> meet, scratch;
   try {
+    meet.resize(static_cast<size_t>(n));
+    scratch.resize(3 * static_cast<size_t>(n));
     index_reset(index, n);
     for (int32_t k = 0; k < m; ++k)
       if (index_find(index, list.data.data(), vector_at(list, k)) < 0)
@@ -356,8 +377,7 @@ StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list) 
         report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
                         "Conlat meets.");
       }
-      StatusCode rc = meet_partitions(n, vector_at(list, a), vector_at(list, b), meet);
-      if (rc != STATUS_SUCCESS) return rc;
+      meet_into(n, vector_at(list, a), vector_at(list, b), meet.data(), scratch.data());
       int32_t k = index_find(index, list.data.data(), meet.data());
       if (k < 0) {
         msg_error("This set of partitions is not closed under meet.");

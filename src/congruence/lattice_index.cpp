@@ -8,6 +8,8 @@
 
 #include "congruence/congruence.h"
 
+namespace congruence_internal {
+
 namespace {
 
 constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
@@ -73,6 +75,13 @@ const uint64_t* gen_of(const JoinLattice& L, int32_t x) {
 
 bool has_bit(const uint64_t* g, int32_t k) { return (g[k >> 6] >> (k & 63)) & 1u; }
 void set_bit(uint64_t* g, int32_t k) { g[k >> 6] |= uint64_t{1} << (k & 63); }
+
+int32_t count_bits(const uint64_t* g, int32_t words) {
+  int32_t bits = 0;
+  for (int32_t w = 0; w < words; ++w)
+    for (uint64_t v = g[w]; v != 0; v &= v - 1) ++bits;
+  return bits;
+}
 
 // J_k <= p: every pair of J_k lies in one block of p.
 bool ji_below(const JoinLattice& L, int32_t k, const int32_t* p) {
@@ -153,6 +162,7 @@ int32_t add_pool_element(JoinLattice& L, const uint64_t* known_gen) {
       row[k] = y;
     }
   }
+  L.ranks.push_back(count_bits(g, L.words));
   insert_gen(L, y);
   return y;
 }
@@ -311,6 +321,8 @@ void index_members(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count
         row[k] = x;
       }
   }
+  L.ranks.resize(g);
+  for (int32_t x = 0; x < count; ++x) L.ranks[x] = count_bits(gen_of(L, x), L.words);
   L.key.assign(static_cast<size_t>(L.words), 0);
   if (L.ji_count <= kDirectBits) {
     L.direct.assign(size_t{1} << L.ji_count, -1);
@@ -323,11 +335,7 @@ void index_members(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count
     for (int32_t f : L.visible_pool) L.visible_gen.push_back(gen_of(L, f)[0]);
 }
 
-int32_t rank_of(const JoinLattice& L, int32_t x) {
-  int32_t bits = 0;
-  for (int32_t w = 0; w < L.words; ++w) bits += __builtin_popcountll(gen_of(L, x)[w]);
-  return bits;
-}
+int32_t rank_of(const JoinLattice& L, int32_t x) { return L.ranks[static_cast<size_t>(x)]; }
 
 // Bases and creators of the first `count` pool elements, built up from the zero
 // partition. Smaller bitsets first: everything met on the way up to a member is
@@ -580,7 +588,7 @@ std::vector<int32_t> by_decreasing_rank(const JoinLattice& L) {
 
 }  // namespace
 
-std::vector<int32_t> pool_meet_table(JoinLattice& L) {
+std::vector<int32_t> pool_meet_table(JoinLattice& L, std::vector<int32_t> storage) {
   int32_t p = static_cast<int32_t>(L.visible.size());
   size_t pp = static_cast<size_t>(p);
   std::vector<int32_t> mi;
@@ -614,7 +622,8 @@ std::vector<int32_t> pool_meet_table(JoinLattice& L) {
     }
     if (y != top && above[y] < 0) return {};
   }
-  std::vector<int32_t> table(pp * pp);
+  std::vector<int32_t> table = std::move(storage);
+  table.resize(pp * pp);
   for (int32_t y : order) {
     int32_t* row = table.data() + pp * static_cast<size_t>(y);
     if (y == top) {
@@ -627,3 +636,5 @@ std::vector<int32_t> pool_meet_table(JoinLattice& L) {
   }
   return table;
 }
+
+}  // namespace congruence_internal

@@ -17,6 +17,10 @@
 
 #include "data/data.h"
 
+// Internal to the congruence module: kept out of the global namespace so that
+// its record names cannot clash with those of other modules.
+namespace congruence_internal {
+
 // Open-addressing index of the vectors stored contiguously in some array, by
 // value; each value is inserted once, so a lookup finds the first index inserted.
 struct VectorIndex {
@@ -43,6 +47,7 @@ struct JoinLattice {
   VectorIndex pool_index;
   std::vector<int32_t> visible;  // list number of a pool element, or -1
   std::vector<uint64_t> gen;     // `words` per pool element
+  std::vector<int32_t> ranks;    // number of bits of gen per pool element
   std::vector<int32_t> joins;    // J per pool element: pool number of x v J_k, -1 unknown
   std::vector<int32_t> basis_start, basis_size, basis;  // join-irreducibles spanning x
   // x = creator[x] v J_(creator_ji[x]) with creator[x] strictly below x; -1 for the zero.
@@ -88,7 +93,8 @@ std::vector<int32_t> pool_join_table(JoinLattice& lattice);
 // x + p*y, filled along meet-irreducibles: every y below the top is c ^ M for a
 // meet-irreducible M and an element c above y, so row y is row c with each entry
 // met with M. Empty when some meet is missing (may throw bad_alloc).
-std::vector<int32_t> pool_meet_table(JoinLattice& lattice);
+// `storage` is reused for the table.
+std::vector<int32_t> pool_meet_table(JoinLattice& lattice, std::vector<int32_t> storage);
 // Pool number of x v y (may throw bad_alloc). An element whose bitset is
 // gen(x) OR gen(y) is the join when it exists; otherwise the join is folded.
 int32_t join_elements(JoinLattice& lattice, int32_t x, int32_t y);
@@ -104,3 +110,5 @@ int32_t meet_elements(JoinLattice& lattice, int32_t x, int32_t y);
 // Number of upper covers of x within the whole lattice (which must be complete),
 // counted up to 2.
 int32_t upper_cover_count(JoinLattice& lattice, int32_t x);
+
+}  // namespace congruence_internal

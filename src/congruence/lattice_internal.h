@@ -4,18 +4,28 @@
 #include "congruence/congruence.h"
 #include "congruence/lattice_index.h"
 
+// Internal to the congruence module: kept out of the global namespace so that
+// its record names cannot clash with those of other modules.
+namespace congruence_internal {
+
+// p ^ q into `result` (n entries, least-element form); `scratch` holds 3n entries.
+void meet_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* result, int32_t* scratch);
+
 // Row-by-row access to the join and meet tables of a lattice kept in its compact
 // form (the list numbers of the results).
 struct LatticeRows {
   JoinLattice* lattice = nullptr;
   int32_t m = 0;
   std::vector<int32_t> numbers;  // with a direct index: bitset -> member number
+  bool meets_prepared = false;   // the meet table was built or found impossible
 };
 // Prepares `rows` for the m members of `lattice` (may throw bad_alloc).
 void prepare_rows(LatticeRows& rows, JoinLattice& lattice, int32_t m);
 // Row b of the join table: row[a] = number of Ca v Cb (may throw bad_alloc).
 void join_row(LatticeRows& rows, int32_t b, int32_t* row);
-// Row b of the meet table; false when some meet is not a member.
+// Row b of the meet table; false when some meet is not a member. The first call
+// may tabulate the meets in the storage of the pool's join table, so every join
+// row must have been read before (may throw bad_alloc).
 bool meet_row(LatticeRows& rows, int32_t b, int32_t* row);
 
 // close_under_joins. `whole_lattice` says that the list holds every principal
@@ -36,10 +46,14 @@ bool meet_row(LatticeRows& rows, int32_t b, int32_t* row);
 
 // Writes `lattice` (size m, two operations of m^2 values) to `path` in the
 // algebra file layout, as write_algebra does but without its limit of 10,000,000
-// values per operation. -1, or -2 after reporting ("Cannot open output file." /
-// "Error writing file."); on failure the target is left as it was.
+// values per operation. -1 when written, and also when memory ran out (reported as
+// "Not enough memory to store lattice join." / "... meet.": the lattice is
+// dropped and no file is left); -2 after reporting "Cannot open output file." or
+// "Error writing file." (the target is then left as it was).
 [[nodiscard]] StatusCode write_lattice(const char* path, const Algebra& lattice);
 
-// The same file as write_lattice of the tabulated lattice, computed row by row
-// from the compact form of a lattice of m members.
+// The same file and results as write_lattice of the tabulated lattice, computed
+// row by row from the compact form of a lattice of m members.
 [[nodiscard]] StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t m);
+
+}  // namespace congruence_internal

@@ -3,18 +3,34 @@
 // table, from the direct index of the join-irreducible bitsets, or folded.
 #include "congruence/lattice_internal.h"
 
+namespace congruence_internal {
+
 void prepare_rows(LatticeRows& rows, JoinLattice& L, int32_t m) {
   rows.lattice = &L;
   rows.m = m;
   rows.numbers.clear();
+  rows.meets_prepared = false;
   if (!L.direct.empty()) rows.numbers = direct_numbers(L);
-  // A complete pool of moderate size gets its meets tabulated along the
-  // meet-irreducibles, cheaper than a bitset lookup per meet.
-  constexpr int32_t kMeetTableLimit = 6000;
-  if (L.direct.empty() && L.complete && L.pool_meets.empty() &&
-      static_cast<int32_t>(L.visible.size()) <= kMeetTableLimit)
-    L.pool_meets = pool_meet_table(L);
 }
+
+namespace {
+
+// A complete pool of moderate size gets its meets tabulated along the
+// meet-irreducibles, cheaper than a bitset lookup per meet; the join table is
+// no longer needed then, and its memory is taken over.
+void prepare_meets(LatticeRows& rows) {
+  constexpr int32_t kMeetTableLimit = 6000;
+  JoinLattice& L = *rows.lattice;
+  rows.meets_prepared = true;
+  if (!L.direct.empty() || !L.complete || !L.pool_meets.empty() ||
+      static_cast<int32_t>(L.visible.size()) > kMeetTableLimit)
+    return;
+  std::vector<int32_t> storage = std::move(L.pool_joins);
+  L.pool_joins = std::vector<int32_t>();
+  L.pool_meets = pool_meet_table(L, std::move(storage));
+}
+
+}  // namespace
 
 void join_row(LatticeRows& rows, int32_t b, int32_t* row) {
   JoinLattice& L = *rows.lattice;
@@ -41,6 +57,7 @@ void join_row(LatticeRows& rows, int32_t b, int32_t* row) {
 }
 
 bool meet_row(LatticeRows& rows, int32_t b, int32_t* row) {
+  if (!rows.meets_prepared) prepare_meets(rows);
   JoinLattice& L = *rows.lattice;
   int32_t m = rows.m;
   int32_t missing = 0;
@@ -72,3 +89,5 @@ bool meet_row(LatticeRows& rows, int32_t b, int32_t* row) {
   }
   return missing >= 0;
 }
+
+}  // namespace congruence_internal

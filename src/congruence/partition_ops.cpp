@@ -5,7 +5,9 @@
 // which every element points straight at its root.
 #include <new>
 
-#include "congruence/congruence.h"
+#include "congruence/lattice_internal.h"
+
+using namespace congruence_internal;
 
 namespace {
 
@@ -41,23 +43,16 @@ StatusCode join_partitions(int32_t n, const int32_t* p, const int32_t* q,
   return STATUS_SUCCESS;
 }
 
-StatusCode meet_partitions(int32_t n, const int32_t* p, const int32_t* q,
-                           std::vector<int32_t>& result) {
-  std::vector<int32_t> next, stamp, least;
-  try {
-    result.resize(static_cast<size_t>(n));
-    next.resize(static_cast<size_t>(n));
-    stamp.assign(static_cast<size_t>(n), -1);
-    least.resize(static_cast<size_t>(n));
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory to store meet congruence.");
-    return STATUS_FAILURE;
-  }
+void congruence_internal::meet_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* result, int32_t* scratch) {
+  int32_t* next = scratch;
+  int32_t* stamp = scratch + n;
+  int32_t* least = scratch + 2 * static_cast<size_t>(n);
   // Chain the members of every block of p in increasing order, then split each
   // block by q: the first member seen with a given q-block leads its meet block.
-  std::vector<int32_t>& tail = least;  // reused: last member chained per block of p
+  int32_t* tail = least;  // reused: last member chained per block of p
   for (int32_t i = 0; i < n; ++i) {
     next[i] = -1;
+    stamp[i] = -1;
     if (p[i] != i) next[tail[p[i]]] = i;
     tail[p[i]] = i;
   }
@@ -72,6 +67,19 @@ StatusCode meet_partitions(int32_t n, const int32_t* p, const int32_t* q,
       result[i] = least[key];
     }
   }
+}
+
+StatusCode meet_partitions(int32_t n, const int32_t* p, const int32_t* q,
+                           std::vector<int32_t>& result) {
+  std::vector<int32_t> scratch;
+  try {
+    result.resize(static_cast<size_t>(n));
+    scratch.resize(3 * static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store meet congruence.");
+    return STATUS_FAILURE;
+  }
+  meet_into(n, p, q, result.data(), scratch.data());
   return STATUS_SUCCESS;
 }
 

@@ -157,7 +157,9 @@ StatusCode write_conlist(const char* path, const ConList& list) {
   const int32_t n = list.length;
   std::vector<int32_t> scratch;
   try {
-    scratch.resize(static_cast<size_t>(std::max(n, 0)));
+    // A list without congruences needs no scratch; its length may be huge (a
+    // file read with only a lower bound on the set size).
+    scratch.resize(list.count > 0 ? static_cast<size_t>(std::max(n, 0)) : 0);
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory for writing congruences.");
     return STATUS_FAILURE;

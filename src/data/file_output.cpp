@@ -31,18 +31,23 @@ std::string directory_of(const std::string& path) {
 }
 
 // Creates a fresh temporary file in the directory of `out.target`; the descriptor
-// or -1. `mode` holds the permission bits to give it, or 0 for the default.
+// or -1 (also when the name cannot be built for want of memory, so the caller
+// falls back to writing in place). `mode` holds the permission bits to give it, or
+// 0 for the default.
 int create_temporary(OutputFile& out, mode_t mode) {
-  std::string directory = directory_of(out.target);
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    out.temporary = directory + ".tesq-" + std::to_string(getpid()) + "-" +
-                    std::to_string(temporary_counter.fetch_add(1)) + ".tmp";
-    int fd = open(out.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      if (mode != 0) (void)fchmod(fd, mode);
-      return fd;
+  try {
+    std::string directory = directory_of(out.target);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      out.temporary = directory + ".tesq-" + std::to_string(getpid()) + "-" +
+                      std::to_string(temporary_counter.fetch_add(1)) + ".tmp";
+      int fd = open(out.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        if (mode != 0) (void)fchmod(fd, mode);
+        return fd;
+      }
+      if (errno != EEXIST) break;
     }
-    if (errno != EEXIST) break;
+  } catch (const std::bad_alloc&) {
   }
   out.temporary.clear();
   return -1;
@@ -75,7 +80,13 @@ StatusCode open_output(const char* path, OutputFile& out) {
   if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
     // Write through a symbolic link, as opening it would: replace the file it names.
     char resolved[PATH_MAX];
-    if (realpath(path, resolved) != nullptr) out.target = resolved;
+    if (realpath(path, resolved) != nullptr) {
+      try {
+        out.target = resolved;
+      } catch (const std::bad_alloc&) {
+        return STATUS_FAILURE;
+      }
+    }
   }
   mode_t mode = 0;
   if (stat(out.target.c_str(), &info) == 0) {

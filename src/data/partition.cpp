@@ -10,6 +10,7 @@
 #include <new>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/data.h"
@@ -17,8 +18,28 @@
 namespace {
 
 // Label spans up to this size are relabelled in one pass through a table on the
-// stack; wider spans (never produced by the system itself) take a quadratic scan.
+// stack; wider spans (sets above 9999 elements, or arbitrary labels) sort the
+// positions by label instead.
 constexpr int64_t kTableSpan = MAX_SET_SIZE + 1;
+
+// Wide spans: positions sorted by (label, position), so the first position of each
+// label leads its run. False when the scratch memory cannot be had.
+bool first_occurrences_by_sorting(int32_t n, int32_t* v) {
+  std::vector<std::pair<int32_t, int32_t>> order;
+  try {
+    order.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = {v[i], i};
+  std::sort(order.begin(), order.end());
+  int32_t first = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k == 0 || order[k].first != order[k - 1].first) first = order[k].second;
+    v[order[k].second] = first;
+  }
+  return true;
+}
 
 // Replaces every label by the least position that carries the same label.
 void to_first_occurrences(int32_t n, int32_t* v) {
@@ -36,8 +57,9 @@ void to_first_occurrences(int32_t n, int32_t* v) {
     }
     return;
   }
-  // From the end backwards, so that the positions still to be compared keep
-  // their original labels.
+  if (first_occurrences_by_sorting(n, v)) return;
+  // No memory for sorting: from the end backwards, so that the positions still to
+  // be compared keep their original labels.
   for (int32_t i = n - 1; i > 0; --i) {
     int32_t j = 0;
     while (j < i && v[j] != v[i]) ++j;

@@ -49,7 +49,31 @@ bool has_repeats(const ConList& list) {
   return false;
 }
 
-// Fills order.above: Ci <= Cj exactly when every pair (Ci[x], x) lies in Cj.
+// Largest pair bitsets (in 64-bit words) that build_up_sets keeps; beyond it the
+// up-sets are found by comparing the partitions pair by pair.
+constexpr size_t kPairBitsetWords = size_t{1} << 25;
+
+// Fills order.above by comparing every two partitions (for lists whose pair
+// bitsets would not fit).
+void build_up_sets_directly(const ConList& list, LatticeOrder& order) {
+  const int32_t m = list.count;
+  const int32_t n = list.length;
+  order.above.assign(static_cast<size_t>(m) * order.words, 0);
+  for (int32_t i = 0; i < m; ++i) {
+    const int32_t* p = vector_at(list, i);
+    uint64_t* row = order.above.data() + static_cast<size_t>(i) * order.words;
+    for (int32_t j = 0; j < m; ++j) {
+      if (j == i) continue;
+      const int32_t* q = vector_at(list, j);
+      bool below = true;
+      for (int32_t x = 0; x < n && below; ++x) below = q[p[x]] == q[x];
+      if (below) row[j >> 6] |= uint64_t{1} << (j & 63);
+    }
+  }
+}
+
+// Fills order.above: Ci <= Cj exactly when every pair (Ci[x], x) lies in Cj
+// (partitions in least-element form).
 void build_up_sets(const ConList& list, LatticeOrder& order) {
   const int32_t m = list.count;
   const int32_t n = list.length;
@@ -65,6 +89,10 @@ void build_up_sets(const ConList& list, LatticeOrder& order) {
       const int64_t key = static_cast<int64_t>(p[x]) * n + x;
       if (pair_number.emplace(key, static_cast<int32_t>(pairs.size())).second) pairs.push_back(key);
     }
+  }
+  if (pairs.size() * order.words > kPairBitsetWords) {
+    build_up_sets_directly(list, order);
+    return;
   }
   // Column x holds entry x of every congruence, so a pair compares two contiguous
   // columns.

@@ -192,9 +192,8 @@ struct RunState {
 
 // Adds the candidate when new and shows it to the visitor; -1 go on, else the
 // code that ends the run.
-int32_t offer_candidate(RunState& run) {
+int32_t offer_candidate(RunState& run, uint64_t key) {
   QuietClosure& closure = run.closure;
-  const uint64_t key = quiet_key(closure, run.candidate.data());
   if (set_contains(closure.members, key)) return STATUS_SUCCESS;
   if (closure.count >= closure.limit) return QUIET_FULL;
   set_insert(closure.members, key);
@@ -222,8 +221,13 @@ int32_t try_binary(RunState& run, const QuietOperation& op, int32_t low, int32_t
       if (stop_check_due(run)) return STATUS_INTERRUPTED;
       const int32_t* x = closure.tuples.data() + static_cast<size_t>(i) * k;
       const int32_t* y = closure.tuples.data() + static_cast<size_t>(j) * k;
-      for (size_t m = 0; m < k; ++m) run.candidate[m] = table[x[m] + base * y[m]];
-      int32_t rc = offer_candidate(run);
+      uint64_t key = 0;
+      for (size_t m = k; m-- > 0;) {
+        const int32_t value = table[x[m] + base * y[m]];
+        run.candidate[m] = value;
+        key = key * static_cast<uint64_t>(base) + static_cast<uint64_t>(value);
+      }
+      int32_t rc = offer_candidate(run, key);
       if (rc != STATUS_SUCCESS) return rc;
     }
   }
@@ -238,7 +242,7 @@ int32_t try_tuples(RunState& run, const QuietOperation& op, int32_t low, int32_t
        more = op.arity > 0 && advance_arguments(args, op.arity, low, high)) {
     if (stop_check_due(run)) return STATUS_INTERRUPTED;
     apply_operation(run.closure, op, args, run.candidate.data());
-    int32_t rc = offer_candidate(run);
+    int32_t rc = offer_candidate(run, quiet_key(run.closure, run.candidate.data()));
     if (rc != STATUS_SUCCESS) return rc;
   }
   return STATUS_SUCCESS;

@@ -52,6 +52,8 @@ expect_refusal "two inputs" "tesq-draw: more than one input file: boolean2.con a
 expect_refusal "option twice" "tesq-draw: option --svg given twice" --svg a.svg --svg b.svg boolean2.con
 expect_refusal "output over input" "tesq-draw: boolean2.typ: an output file may not be an input file" \
   --labels boolean2.typ --dot boolean2.typ boolean2.con
+expect_refusal "output over input by another name" "tesq-draw: ./boolean2.con: an output file may not be an input file" \
+  --svg ./boolean2.con boolean2.con
 expect_refusal "same output twice" "tesq-draw: x.out: named for two outputs" --dot x.out --lat x.out boolean2.con
 
 # --- faulty inputs: nothing is written ------------------------------------------

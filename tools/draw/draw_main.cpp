@@ -1,5 +1,7 @@
 // The command line of tesq-draw: options, help, and the run from the input files to
 // the pictures. Exit status 0 when every requested file has been written, 1 otherwise.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -100,6 +102,14 @@ StatusCode parse_options(int argc, char** argv, Options& options) {
   return STATUS_SUCCESS;
 }
 
+// True when both names exist and are the same file (so "./a.con" matches "a.con").
+bool same_file(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat first, second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 // The files to write; refuses an output that would overwrite an input or another output.
 StatusCode plan_outputs(Options& options, std::vector<std::string*>& outputs) {
   if (options.dot.empty() && options.svg.empty() && options.lat.empty()) {
@@ -107,7 +117,7 @@ StatusCode plan_outputs(Options& options, std::vector<std::string*>& outputs) {
   }
   for (std::string* path : {&options.dot, &options.svg, &options.lat}) {
     if (path->empty()) continue;
-    if (*path == options.input || *path == options.labels) {
+    if (same_file(*path, options.input) || (!options.labels.empty() && same_file(*path, options.labels))) {
       draw_error(*path, "an output file may not be an input file");
       return STATUS_FAILURE;
     }

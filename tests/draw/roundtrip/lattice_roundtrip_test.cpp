@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -27,11 +28,31 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
+// A folder of this test process, removed when the process ends: test programs run
+// in parallel, also from other builds, and share the system's temporary folder.
+const std::string& process_folder() {
+  struct Folder {
+    std::string path;
+    Folder() {
+      std::string pattern = testing::TempDir() + "draw_roundtrip_XXXXXX";
+      if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~Folder() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static Folder folder;
+  return folder.path;
+}
+
 // A fresh folder for one case, named after the running test.
 std::string work_folder(const std::string& label) {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string dir = testing::TempDir() + "draw_roundtrip_" + test->name() + "_" + label;
-  EXPECT_EQ(0, std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()));
+  std::string dir = process_folder() + "/" + test->name() + "_" + label;
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  EXPECT_TRUE(std::filesystem::create_directories(dir));
   return dir;
 }
 
@@ -152,7 +173,7 @@ TEST(LatticeRoundTrip, RandomAlgebras) {
 // The example project of the README: its lattice and labels, and its picture's size.
 TEST(LatticeRoundTrip, ReadmeExample) {
   std::string dir = work_folder("example");
-  ASSERT_EQ(0, std::system(("cp '" DOCS_DIR "/lattice-example/'* '" + dir + "/'").c_str()));
+  ASSERT_EQ(0, std::system(("cp '" EXAMPLES_DIR "/lattice/'* '" + dir + "/'").c_str()));
   ASSERT_EQ(0, run(dir, std::string("'") + TESQ_BINARY + "' draw")) << read_file(dir + "/draw.log");
   ASSERT_EQ(0, run(dir, std::string("'") + TESQ_DRAW_BINARY + "' --labels a.typ --svg lattice.svg --lat a.lat a.con"))
       << read_file(dir + "/stderr.txt");

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,11 +17,28 @@ namespace draw_test {
 
 inline std::string fixture(const std::string& name) { return std::string(DRAW_FIXTURES_DIR) + "/" + name; }
 
-// The path of a scratch file of the running test: tests run in parallel processes
-// that share the temporary folder, so the name carries the test's own name.
+// A folder of this test process, removed when the process ends: test programs run
+// in parallel, also from other builds, and share the system's temporary folder.
+inline const std::string& process_folder() {
+  struct Folder {
+    std::string path;
+    Folder() {
+      std::string pattern = testing::TempDir() + "draw_unit_XXXXXX";
+      if (mkdtemp(pattern.data()) != nullptr) path = pattern + "/";
+    }
+    ~Folder() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static Folder folder;
+  return folder.path;
+}
+
+// The path of a scratch file of the running test.
 inline std::string scratch_path(const std::string& name) {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  return testing::TempDir() + "draw_" + test->test_suite_name() + "_" + test->name() + "_" + name;
+  return process_folder() + test->test_suite_name() + "_" + test->name() + "_" + name;
 }
 
 // A scratch file of the running test holding `contents`; returns its path.

@@ -25,6 +25,23 @@ TEST(RectangleGenerators, LeftThenRightEachOnce) {
   EXPECT_EQ(expected.data, list.data);
 }
 
+// Entries up to the largest set size, and one relation empty.
+TEST(RectangleGenerators, LargestEntriesAndAnEmptyRelation) {
+  VectorList left = fixtures::vectors(2, {{9999, 0}, {9999, 9999}, {9999, 0}});
+  VectorList right = fixtures::vectors(2, {{9999, 9999}, {0, 9999}, {0, 9999}});
+  VectorList list;
+  ASSERT_EQ(STATUS_SUCCESS, make_rectangle_generators(list, left, right));
+  EXPECT_EQ((std::vector<int32_t>{9999, 9999, 0, 0, 9999, 9999, 9999, 9999, 0, 9999, 0, 9999}),
+            list.data);
+  VectorList empty;
+  empty.length = 2;
+  ASSERT_EQ(STATUS_SUCCESS, make_rectangle_generators(list, empty, right));
+  EXPECT_EQ((std::vector<int32_t>{9999, 9999, 9999, 9999, 0, 9999, 0, 9999}), list.data);
+  ASSERT_EQ(STATUS_SUCCESS, make_rectangle_generators(list, empty, empty));
+  EXPECT_EQ(0, list.count);
+  EXPECT_EQ(4, list.length);
+}
+
 TEST(RectangleGenerators, AgreesWithUniqueAddingOnRandomRelations) {
   std::mt19937 random(7);
   for (int32_t round = 0; round < 200; ++round) {

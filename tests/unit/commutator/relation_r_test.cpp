@@ -2,6 +2,7 @@
 // comparison on random groupoids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -95,6 +96,54 @@ TEST(ComputeRelationR, EmptyRelationsGiveAnEmptyResult) {
   EXPECT_EQ(0, pairs.count);
   EXPECT_EQ(2, pairs.length);
   EXPECT_EQ("R(left, right) mod cong contains 0 pair(s).", log.lines().back());
+}
+
+// f(x, x) = x + 1 (up to n - 1) and f(x, y) = max(x, y) otherwise: from (0,0,0,0) the
+// closure is the chain V_k = f(V_(k-1), V_(k-1)) = (k,k,k,k), whose terms double in
+// length at every step. Each V_k brings the pair (k, k).
+Algebra squaring_chain(int32_t n) {
+  std::vector<int32_t> table(static_cast<size_t>(n * n));
+  for (int32_t y = 0; y < n; ++y)
+    for (int32_t x = 0; x < n; ++x)
+      table[static_cast<size_t>(x + n * y)] = x == y ? std::min(x + 1, n - 1) : std::max(x, y);
+  return fixtures::binary_algebra(n, table);
+}
+
+TEST(ComputeRelationR, ReportsEachPairWithItsFullTerm) {
+  const Algebra chain = squaring_chain(4);
+  const VectorList left = fixtures::vectors(2, {{0, 0}});
+  VectorList right;
+  right.length = 2;
+  const std::vector<int32_t> zero = fixtures::zero_partition(4);
+  VectorList pairs;
+  fixtures::LogCapture log;
+  ASSERT_EQ(STATUS_SUCCESS, compute_relation_r(chain, left, right, zero.data(), pairs));
+  EXPECT_EQ((std::vector<std::vector<int32_t>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}}), rows_of(pairs));
+  const std::vector<std::string> lines = log.lines();
+  EXPECT_TRUE(fixtures::has_line(lines, "(2,2) in R(left, right) mod cong."));
+  EXPECT_TRUE(fixtures::has_line(
+      lines, "Details: V2=(2,2,2,2)=f0(f0(G(0,0,0,0),G(0,0,0,0)),f0(G(0,0,0,0),G(0,0,0,0)))"));
+}
+
+// Forty steps of the chain give terms of 2^39 generators; when the report lines
+// reach no channel no term may be built, and the run stays small and quick.
+TEST(ComputeRelationR, HiddenReportLinesBuildNoTerm) {
+  const Algebra chain = squaring_chain(40);
+  const VectorList left = fixtures::vectors(2, {{0, 0}});
+  VectorList right;
+  right.length = 2;
+  const std::vector<int32_t> zero = fixtures::zero_partition(40);
+  VectorList pairs;
+  fixtures::LogCapture log;
+  verbosity = message_depth;  // the section lines reach the log, the lines inside do not
+  ASSERT_EQ(STATUS_SUCCESS, compute_relation_r(chain, left, right, zero.data(), pairs));
+  EXPECT_EQ(40, pairs.count);
+  EXPECT_EQ(39, vector_at(pairs, 39)[0]);
+  const std::vector<std::string> lines = log.lines();
+  EXPECT_EQ((std::vector<std::string>{"Begin computing R(left, right).",
+                                      "Finished computing R(left, right).",
+                                      "R(left, right) mod cong contains 40 pair(s)."}),
+            lines);
 }
 
 TEST(ComputeRelationR, AgreesWithBruteForceOnRandomGroupoids) {

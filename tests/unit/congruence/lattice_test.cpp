@@ -7,6 +7,7 @@
 namespace {
 
 using namespace cong_test;
+using namespace congruence_internal;
 using Vec = std::vector<int32_t>;
 
 struct Computed {
@@ -313,6 +314,35 @@ TEST(CongruenceLattice, StopDuringTheMeetsOfTheCompactFormKeepsTheCovers) {
   EXPECT_EQ(4, meet_irreducible.count);  // the three coatoms of 2^3 and the top
 }
 
+// A one-element lattice has no meet to take, so a stop request raised when the
+// meets' section opens is not seen there, on either path: the lattice is kept.
+TEST(CongruenceLattice, StopWithNoMeetToTakeKeepsTheOneElementLattice) {
+  for (int32_t level : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "verbosity " << level);
+    cong_test::LogCapture capture(level, 1);
+    watched_log = log_file;
+    time_t (*saved_clock)() = progress_clock;
+    progress_clock = stop_at_meets_clock;
+    Algebra one = cong_test::chain_lattice(1);
+    ConList list;
+    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(one, list));
+    JoinLattice representation;
+    Algebra lattice;
+    bool compact = false;
+    StatusCode rc = close_under_joins_with(one, &lattice, list, true, &representation, &compact);
+    progress_clock = saved_clock;
+    EXPECT_EQ(STOP_REQUESTED, stop_flag.load());
+    stop_flag = STOP_RUN;
+    EXPECT_EQ(STATUS_SUCCESS, rc);
+    EXPECT_EQ(level == 1, compact);
+    if (level != 1) {
+      ASSERT_EQ(2u, lattice.operations.size());
+      EXPECT_EQ((Vec{0}), lattice.operations[1].table);
+    }
+    EXPECT_NE(std::string::npos, capture.text().find("] End of computing all meets."));
+  }
+}
+
 TEST(CongruenceLattice, StopDuringTheJoinsInterrupts) {
   cong_test::LogCapture capture(0, 1);
   ConList list;
@@ -322,6 +352,37 @@ TEST(CongruenceLattice, StopDuringTheJoinsInterrupts) {
   EXPECT_EQ(STATUS_INTERRUPTED, close_under_joins(cong_test::chain_lattice(4), &lattice, list));
   stop_flag = STOP_RUN;
   EXPECT_TRUE(lattice.operations.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The principal congruences found for the whole list (which reuses the ones
+// already known) against each Cg(a,b) on its own, in the order of first discovery.
+TEST(CongruenceLattice, PrincipalListMatchesSeparateGeneration) {
+  std::mt19937 rng(4242);
+  std::vector<Algebra> algebras = {cong_test::chain_product({2, 2, 2, 2}),
+                                   cong_test::chain_product({3, 4}), cong_test::cyclic_group(12)};
+  for (int k = 0; k < 80; ++k)
+    algebras.push_back(cong_test::random_algebra(rng, 3 + k % 6, 1 + k % 3, 1 + k % 2));
+  for (const Algebra& a : algebras) {
+    SCOPED_TRACE(cong_test::algebra_text(a));
+    cong_test::LogCapture capture(0, 3);
+    ConList list;
+    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(a, list));
+    std::vector<std::vector<int32_t>> expected;
+    for (int32_t i = 0; i < a.size; ++i)
+      for (int32_t j = (i == 0 ? 0 : i + 1); j < a.size; ++j) {
+        std::vector<int32_t> cg;
+        ASSERT_EQ(STATUS_SUCCESS, principal_congruence(a, i, j, cg));
+        if (std::find(expected.begin(), expected.end(), cg) == expected.end())
+          expected.push_back(cg);
+      }
+    ASSERT_EQ(static_cast<int32_t>(expected.size()), list.count);
+    for (int32_t k = 0; k < list.count; ++k)
+      EXPECT_EQ(expected[k], std::vector<int32_t>(vector_at(list, k), vector_at(list, k) + a.size));
+  }
 }
 
 }  // namespace

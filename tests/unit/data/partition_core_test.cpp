@@ -2,6 +2,7 @@
 // zero and one partitions and the list of pairs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <random>
 #include <string>
@@ -100,6 +101,34 @@ TEST(PartitionForms, LargeSetWithNarrowLabels) {
   std::vector<int32_t> least = labels;
   to_least_elements(n, least.data());
   for (int32_t i = 0; i < n; ++i) ASSERT_EQ(i - (i % 2), least[i]) << i;
+}
+
+// Sets above 9999 elements (congruence-list files of any length are read when at
+// least a given length is asked for) carry labels too wide for the table: they must
+// still take near-linear time, not one scan of the prefix per element.
+TEST(PartitionForms, LargeSetWithWideLabelsIsFast) {
+  const int32_t n = 200000;
+  std::vector<int32_t> pairs(n), distinct(n);
+  for (int32_t i = 0; i < n; ++i) {
+    pairs[i] = 3 * ((n - 1 - i) / 2);
+    distinct[i] = n - 1 - i;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<int32_t> least = pairs, numbered = pairs, zero = distinct;
+  to_least_elements(n, least.data());
+  to_block_numbers(n, numbered.data());
+  to_least_elements(n, zero.data());
+  std::string text;
+  EXPECT_EQ(n, format_partition(n, distinct.data(), text));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (int32_t i = 0; i < n; ++i) {
+    ASSERT_EQ(i - (i % 2), least[i]) << i;
+    ASSERT_EQ(i / 2, numbered[i]) << i;
+    ASSERT_EQ(i, zero[i]) << i;
+  }
+  EXPECT_EQ("|0|1|2|", text.substr(0, 7));
+  EXPECT_LT(seconds, 2.0);
 }
 
 struct TextCase {
