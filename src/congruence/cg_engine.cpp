@@ -7,6 +7,8 @@
 
 #include <new>
 
+namespace congruence_internal {
+
 namespace {
 
 // Rows copied for cache-friendly access are limited to this many entries in all.
@@ -124,6 +126,7 @@ bool prepare_cg_engine(const Algebra& algebra, CgEngine& engine) {
   try {
     CgEngine e;
     e.n = algebra.size;
+    e.has_operations = !algebra.operations.empty();
     int64_t copied = 0;
     for (const Operation& op : algebra.operations) {
       if (op.arity == 0) continue;
@@ -167,6 +170,7 @@ bool cg_fast_path_allowed(const Algebra& algebra, int32_t pair_count) {
 }
 
 StatusCode cg_generate(CgEngine& e, const int32_t* pairs, int32_t pair_count, int32_t* result) {
+  if (e.has_operations && stop_requested()) return STATUS_INTERRUPTED;
   reset_blocks(e);
   for (int32_t p = 0; p < pair_count && e.blocks > 1; ++p) {
     int32_t x = pairs[2 * p];
@@ -190,3 +194,5 @@ StatusCode cg_generate(CgEngine& e, const int32_t* pairs, int32_t pair_count, in
   }
   return STATUS_SUCCESS;
 }
+
+}  // namespace congruence_internal

@@ -14,6 +14,10 @@
 
 #include "data/data.h"
 
+// Internal to the congruence module: kept out of the global namespace so that
+// its record names cannot clash with those of other modules.
+namespace congruence_internal {
+
 // One argument position of one operation: for the value a at that position, the
 // values of the operation over all settings of the other arguments, in a fixed
 // order. Row a starts at `base + a * row_stride` and its entries are `step` apart
@@ -37,6 +41,9 @@ struct CgEngine {
   std::vector<int32_t> queue;                    // pairs still to push through the translations
   std::vector<int32_t> first_seen;               // scratch of the least-element pass
   int32_t blocks = 0;
+  // The algebra has an operation, so a closure run would test the stop flag at
+  // least once (before its first tuple).
+  bool has_operations = false;
   // Optional: congruences already known to be Cg(u,v), u < v. known_pair[u*n + v]
   // is the number of Cg(u,v) in *known_list, or -1. A merged pair with a known
   // congruence merges that whole congruence instead of being pushed: a congruence
@@ -55,7 +62,9 @@ bool prepare_cg_engine(const Algebra& algebra, CgEngine& engine);
 bool cg_fast_path_allowed(const Algebra& algebra, int32_t pair_count);
 
 // Cg of the `pair_count` pairs at `pairs` (2 entries each) into `result`
-// (n entries, least-element form). -1, or -21 when the stop request was seen.
+// (n entries, least-element form). -1, or -21 when the stop request was seen:
+// it is tested before any work when the algebra has an operation, and before
+// every queued pair.
 [[nodiscard]] StatusCode cg_generate(CgEngine& engine, const int32_t* pairs, int32_t pair_count,
                                      int32_t* result);
 
@@ -67,3 +76,5 @@ bool cg_fast_path_allowed(const Algebra& algebra, int32_t pair_count);
 [[nodiscard]] StatusCode principal_congruence_using(const Algebra& algebra, CgEngine* engine,
                                                     int32_t a, int32_t b,
                                                     std::vector<int32_t>& result);
+
+}  // namespace congruence_internal

@@ -11,6 +11,8 @@
 #include "congruence/cg_engine.h"
 #include "congruence/congruence.h"
 
+using namespace congruence_internal;
+
 namespace {
 
 // Union-find root of x with path halving.
@@ -117,7 +119,7 @@ void join_blocks(int32_t a, int32_t b, int32_t n, int32_t* p) {
     if (p[i] == hi) p[i] = lo;
 }
 
-StatusCode generate_congruence_using(const Algebra& algebra, CgEngine* engine, VectorList& pairs,
+StatusCode congruence_internal::generate_congruence_using(const Algebra& algebra, CgEngine* engine, VectorList& pairs,
                                      std::vector<int32_t>& result) {
   msg_begin("Generating the congruence.");
   StatusCode rc = cg_fast_path_allowed(algebra, pairs.count)
@@ -137,7 +139,7 @@ StatusCode generate_congruence(const Algebra& algebra, VectorList& pairs,
   return generate_congruence_using(algebra, nullptr, pairs, result);
 }
 
-StatusCode principal_congruence_using(const Algebra& algebra, CgEngine* engine, int32_t a,
+StatusCode congruence_internal::principal_congruence_using(const Algebra& algebra, CgEngine* engine, int32_t a,
                                       int32_t b, std::vector<int32_t>& result) {
   VectorList pair;
   try {

@@ -11,6 +11,8 @@
 #include "congruence/cg_engine.h"
 #include "congruence/lattice_internal.h"
 
+using namespace congruence_internal;
+
 namespace {
 
 constexpr int32_t kMaxLattice = 9999;
@@ -162,7 +164,7 @@ StatusCode fast_meets(std::vector<int32_t>& table, const ConList& list, JoinLatt
       return STATUS_FAILURE;
     }
     for (int32_t b = 0; b < m; ++b) {
-      if (stop_requested()) return STATUS_INTERRUPTED;
+      if (b > 0 && stop_requested()) return STATUS_INTERRUPTED;
       bool closed = false;
       try {
         closed = meet_row(rows, b, table.data() + mm * static_cast<size_t>(b));
@@ -279,7 +281,7 @@ StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
   return STATUS_SUCCESS;
 }
 
-StatusCode close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConList& list,
+StatusCode congruence_internal::close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConList& list,
                                   bool whole_lattice, JoinLattice* keep, bool* compact) {
   if (list.count == 0) {
     StatusCode rc = all_principal_congruences(algebra, list);
@@ -322,9 +324,11 @@ StatusCode close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConL
       result_class_flags_at(message_depth + 1) == 0) {
     // Every meet is on the list; the tables are produced row by row when written.
     // A stop request here drops the lattice, and its section stays unfinished.
+    // As in compute_meets: the clock is read when the section opens, and the flag
+    // is tested only where there is a meet to take.
     msg_begin("Computing all meets.");
     start_progress();
-    if (stop_requested()) {
+    if (list.count > 1 && stop_requested()) {
       --message_depth;
     } else {
       msg_end("End of computing all meets.");

@@ -3,6 +3,8 @@
 // principal and meet-irreducible congruences.
 #include "congruence/lattice_internal.h"
 
+using namespace congruence_internal;
+
 namespace {
 
 struct OutputNames {

@@ -8,6 +8,8 @@
 
 #include "congruence/congruence.h"
 
+namespace congruence_internal {
+
 namespace {
 
 constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
@@ -634,3 +636,5 @@ std::vector<int32_t> pool_meet_table(JoinLattice& L, std::vector<int32_t> storag
   }
   return table;
 }
+
+}  // namespace congruence_internal

@@ -17,6 +17,10 @@
 
 #include "data/data.h"
 
+// Internal to the congruence module: kept out of the global namespace so that
+// its record names cannot clash with those of other modules.
+namespace congruence_internal {
+
 // Open-addressing index of the vectors stored contiguously in some array, by
 // value; each value is inserted once, so a lookup finds the first index inserted.
 struct VectorIndex {
@@ -106,3 +110,5 @@ int32_t meet_elements(JoinLattice& lattice, int32_t x, int32_t y);
 // Number of upper covers of x within the whole lattice (which must be complete),
 // counted up to 2.
 int32_t upper_cover_count(JoinLattice& lattice, int32_t x);
+
+}  // namespace congruence_internal

@@ -4,6 +4,10 @@
 #include "congruence/congruence.h"
 #include "congruence/lattice_index.h"
 
+// Internal to the congruence module: kept out of the global namespace so that
+// its record names cannot clash with those of other modules.
+namespace congruence_internal {
+
 // p ^ q into `result` (n entries, least-element form); `scratch` holds 3n entries.
 void meet_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* result, int32_t* scratch);
 
@@ -51,3 +55,5 @@ bool meet_row(LatticeRows& rows, int32_t b, int32_t* row);
 // The same file and results as write_lattice of the tabulated lattice, computed
 // row by row from the compact form of a lattice of m members.
 [[nodiscard]] StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t m);
+
+}  // namespace congruence_internal

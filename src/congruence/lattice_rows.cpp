@@ -3,6 +3,8 @@
 // table, from the direct index of the join-irreducible bitsets, or folded.
 #include "congruence/lattice_internal.h"
 
+namespace congruence_internal {
+
 void prepare_rows(LatticeRows& rows, JoinLattice& L, int32_t m) {
   rows.lattice = &L;
   rows.m = m;
@@ -87,3 +89,5 @@ bool meet_row(LatticeRows& rows, int32_t b, int32_t* row) {
   }
   return missing >= 0;
 }
+
+}  // namespace congruence_internal

@@ -11,6 +11,8 @@
 
 #include "congruence/lattice_internal.h"
 
+using namespace congruence_internal;
+
 namespace {
 
 size_t cell(int32_t m, int32_t a, int32_t b) {
@@ -177,7 +179,7 @@ StatusCode meet_irreducibles(const ConList& all, ConList& result) {
       all, result, [&](int32_t i) { return at_most_one_upper_cover(m, matrix.data(), i) == YES; });
 }
 
-StatusCode meet_irreducibles_with(const ConList& all, JoinLattice& lattice, ConList& result) {
+StatusCode congruence_internal::meet_irreducibles_with(const ConList& all, JoinLattice& lattice, ConList& result) {
   msg_begin("Computing all meet_irreducibles.");
   release_conlist(result);
   result.count = 0;

@@ -7,6 +7,8 @@
 
 #include "congruence/lattice_internal.h"
 
+using namespace congruence_internal;
+
 namespace {
 
 int32_t find_root(int32_t* parent, int32_t x) {
@@ -41,7 +43,7 @@ StatusCode join_partitions(int32_t n, const int32_t* p, const int32_t* q,
   return STATUS_SUCCESS;
 }
 
-void meet_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* result, int32_t* scratch) {
+void congruence_internal::meet_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* result, int32_t* scratch) {
   int32_t* next = scratch;
   int32_t* stamp = scratch + n;
   int32_t* least = scratch + 2 * static_cast<size_t>(n);

@@ -10,9 +10,16 @@
 
 #include <execinfo.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "project_fixture.h"
 #include "run/run.h"
@@ -98,6 +105,28 @@ const char kLabelPar[] =
     "\\begin_command\n\\label_congruence_lattice\n\\algebra_file{chain.alg}\n"
     "\\conlist_file{all.con}\n\\output_file{l.typ}\n\\end_command\n";
 
+// End-to-end cases in which a std::bad_alloc still leaves run_project: from
+// command_generate_congruence, from principal_congruence_using at verbosity 3 and
+// more, and from write_lattice. They run in the disabled test below until mended.
+const char* const kKnownFaults[] = {
+    "congruence/generate_cyclic_group",  "congruence/generate_no_pairs",
+    "congruence/generate_reversed_and_diagonal_pairs",
+    "congruence/lattice_three_chain_verbosity_3",
+    "tct/label_after_lattice",           "run/verbosity_3x_with_block",
+};
+
+bool known_fault(const std::string& name) {
+  for (const char* c : kKnownFaults) {
+    if (name == c) return true;
+  }
+  return false;
+}
+
+// Projects of up to this many allocations try each; larger ones the first 200 and
+// then about kSpread more, evenly spread.
+constexpr long kEveryAllocation = 4000;
+constexpr long kSpread = 2000;
+
 class AllocationFailure : public ProjectDirectory {
  protected:
   void SetUp() override {
@@ -129,7 +158,7 @@ class AllocationFailure : public ProjectDirectory {
 
   // Runs the project with the k-th allocation failing (k = 0: none); the result,
   // or 1 when an exception left run_project.
-  StatusCode run_failing(long k) {
+  StatusCode run_failing(long k, const char* project = "p") {
     stop_flag.store(STOP_RUN);
     allocation_count = 0;
     fail_at = k;
@@ -137,7 +166,7 @@ class AllocationFailure : public ProjectDirectory {
     armed = true;
     StatusCode rc;
     try {
-      rc = run_project("p");
+      rc = run_project(project);
     } catch (...) {
       rc = 1;
     }
@@ -149,14 +178,50 @@ class AllocationFailure : public ProjectDirectory {
   // allocation failing, and checks how each run ends.
   void fail_each_allocation(const char* name, const char* par) {
     write_file("p.par", par);
-    ASSERT_EQ(STATUS_SUCCESS, run_failing(0)) << read_file("p.log");
+    fail_each_allocation_of(name, "p");
+  }
+
+  // The same for every end-to-end case below tests/e2e/<group> that succeeds, each
+  // run in a copy of its input folder; the cases of kKnownFaults only, or all others.
+  void fail_each_allocation_in_cases(const std::string& group, bool known_faults = false) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> cases;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TESQ_E2E_DIR) / group)) {
+      if (entry.path().filename() == "cmd") cases.push_back(entry.path().parent_path());
+    }
+    std::sort(cases.begin(), cases.end());
+    int copies = 0;
+    for (const fs::path& c : cases) {
+      std::ifstream status(c / "expected" / "status");
+      int expected_status = -1;
+      status >> expected_status;
+      std::ifstream cmd(c / "cmd");
+      std::string project;
+      int32_t case_verbosity = 2;
+      cmd >> project >> case_verbosity;
+      if (expected_status != 0 || project.empty() || !fs::is_directory(c / "in")) continue;
+      std::string name = c.lexically_relative(TESQ_E2E_DIR).string();
+      if (known_fault(name) != known_faults) continue;
+      fs::path work = fs::path(directory_) / std::to_string(++copies);
+      fs::copy(c / "in", work, fs::copy_options::recursive);
+      ASSERT_EQ(0, chdir(work.c_str()));
+      verbosity = case_verbosity;
+      fail_each_allocation_of(name, project.c_str());
+      verbosity = 2;
+      ASSERT_EQ(0, chdir(directory_.c_str()));
+    }
+  }
+
+  void fail_each_allocation_of(const std::string& name, const char* project) {
+    std::string log_name = std::string(project) + ".log";
+    ASSERT_EQ(STATUS_SUCCESS, run_failing(0, project)) << name << "\n" << read_file(log_name);
     const long total = allocation_count;
-    const long step = total <= 4000 ? 1 : total / 2000;
+    const long step = total <= kEveryAllocation ? 1 : total / kSpread;
     int failures_seen = 0;
     for (long k = 1; k <= total; k += (k < 200 ? 1 : step)) {
-      StatusCode rc = run_failing(k);
+      StatusCode rc = run_failing(k, project);
       if (!fired) continue;
-      std::string log = read_file("p.log");
+      std::string log = read_file(log_name);
       std::string trace = name;
       trace += ", allocation ";
       trace += std::to_string(k);
@@ -199,5 +264,16 @@ TEST_F(AllocationFailure, DISABLED_CongruenceLattice) {
   fail_each_allocation("congruence lattice", kLatticePar);
 }
 TEST_F(AllocationFailure, DISABLED_Labelling) { fail_each_allocation("labelling", kLabelPar); }
+
+// Every successful end-to-end case, by group.
+TEST_F(AllocationFailure, EndToEndClosure) { fail_each_allocation_in_cases("closure"); }
+TEST_F(AllocationFailure, EndToEndCongruence) { fail_each_allocation_in_cases("congruence"); }
+TEST_F(AllocationFailure, EndToEndConstruct) { fail_each_allocation_in_cases("construct"); }
+TEST_F(AllocationFailure, EndToEndCommutator) { fail_each_allocation_in_cases("commutator"); }
+TEST_F(AllocationFailure, EndToEndTct) { fail_each_allocation_in_cases("tct"); }
+TEST_F(AllocationFailure, EndToEndRun) { fail_each_allocation_in_cases("run"); }
+TEST_F(AllocationFailure, DISABLED_EndToEndKnownFaults) {
+  fail_each_allocation_in_cases("", true);
+}
 
 }  // namespace

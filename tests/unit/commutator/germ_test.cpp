@@ -1,6 +1,7 @@
 // The germ callback, check_germ and scan_germs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -92,6 +93,42 @@ TEST(ScanGerms, EqualFirstComponentsGiveNoCandidate) {
 
 // Brute force: a candidate is a germ exactly when no element of the subuniverse
 // has exactly one half on (v1, v1).
+// The generators the engine logs are numbered exactly as adding the constants, the
+// vectors of T and the candidate one by one while dropping repeats would number
+// them: a diagonal pair of T and a repeated pair leave no gap.
+TEST(CheckGerm, GeneratorsNumberedAsWithRepeatsDropped) {
+  const Algebra s3 = fixtures::s3_group();
+  const VectorList tolerance =
+      fixtures::vectors(2, {{2, 2}, {0, 1}, {4, 4}, {0, 1}, {1, 0}, {3, 5}, {1, 0}});
+  VectorList gens;
+  gens.length = 4;
+  for (int32_t p = 0; p < 6; ++p) {
+    const int32_t v[4] = {p, p, p, p};
+    ASSERT_NE(STATUS_FAILURE, add_unique_vector(v, gens));
+  }
+  for (int32_t i = 0; i < tolerance.count; ++i) {
+    const int32_t* t = vector_at(tolerance, i);
+    const int32_t v[4] = {t[0], t[1], t[0], t[1]};
+    ASSERT_NE(STATUS_FAILURE, add_unique_vector(v, gens));
+  }
+  const int32_t candidate[4] = {5, 0, 3, 1};
+  ASSERT_NE(STATUS_FAILURE, add_unique_vector(candidate, gens));
+  std::vector<std::string> expected;
+  for (int32_t g = 0; g < gens.count; ++g) {
+    const int32_t* v = vector_at(gens, g);
+    char line[64];
+    std::snprintf(line, sizeof line, "G%5d: (%2d,%2d,%2d,%2d)", g, v[0], v[1], v[2], v[3]);
+    expected.push_back(line);
+  }
+  fixtures::LogCapture log;
+  ASSERT_NE(STATUS_FAILURE, check_germ(s3, tolerance, 5, 0, 3, 1));
+  std::vector<std::string> logged;
+  for (const std::string& l : log.lines())
+    if (l.rfind("G", 0) == 0) logged.push_back(l);
+  EXPECT_EQ(expected, logged);
+  EXPECT_TRUE(fixtures::has_line(log.lines(), "The 10 generators:"));
+}
+
 TEST(CheckGerm, AgreesWithBruteForceOnRandomGroupoids) {
   std::mt19937 random(5);
   for (int32_t round = 0; round < 60; ++round) {

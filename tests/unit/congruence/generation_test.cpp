@@ -159,4 +159,31 @@ TEST(GenerateCongruence, StopRequestInterrupts) {
   stop_flag = STOP_RUN;
 }
 
+// A closure run tests the stop flag before its first tuple, which it always tries
+// when the algebra has an operation, even when the pairs merge nothing; without
+// operations it tries none. Both paths (the engine when its lines are logged, the
+// union-find otherwise) answer alike.
+TEST(GenerateCongruence, StopRequestWhenNothingMerges) {
+  struct Case {
+    bool with_operation;
+    int32_t verbosity;
+    StatusCode expected;
+  };
+  constexpr Case kCases[] = {{true, 0, STATUS_INTERRUPTED},
+                             {true, 5, STATUS_INTERRUPTED},
+                             {false, 0, STATUS_SUCCESS},
+                             {false, 5, STATUS_SUCCESS}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.with_operation << " verbosity " << c.verbosity);
+    LogCapture capture(c.verbosity, 1);
+    Algebra a = cyclic_group(4);
+    if (!c.with_operation) a.operations.clear();
+    VectorList list = pair_list({{2, 2}});
+    Vec result;
+    stop_flag = STOP_REQUESTED;
+    EXPECT_EQ(c.expected, generate_congruence(a, list, result));
+    stop_flag = STOP_RUN;
+  }
+}
+
 }  // namespace

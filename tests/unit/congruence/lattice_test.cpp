@@ -7,6 +7,7 @@
 namespace {
 
 using namespace cong_test;
+using namespace congruence_internal;
 using Vec = std::vector<int32_t>;
 
 struct Computed {
@@ -311,6 +312,35 @@ TEST(CongruenceLattice, StopDuringTheMeetsOfTheCompactFormKeepsTheCovers) {
   ConList meet_irreducible;
   ASSERT_EQ(STATUS_SUCCESS, meet_irreducibles_with(list, representation, meet_irreducible));
   EXPECT_EQ(4, meet_irreducible.count);  // the three coatoms of 2^3 and the top
+}
+
+// A one-element lattice has no meet to take, so a stop request raised when the
+// meets' section opens is not seen there, on either path: the lattice is kept.
+TEST(CongruenceLattice, StopWithNoMeetToTakeKeepsTheOneElementLattice) {
+  for (int32_t level : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "verbosity " << level);
+    cong_test::LogCapture capture(level, 1);
+    watched_log = log_file;
+    time_t (*saved_clock)() = progress_clock;
+    progress_clock = stop_at_meets_clock;
+    Algebra one = cong_test::chain_lattice(1);
+    ConList list;
+    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(one, list));
+    JoinLattice representation;
+    Algebra lattice;
+    bool compact = false;
+    StatusCode rc = close_under_joins_with(one, &lattice, list, true, &representation, &compact);
+    progress_clock = saved_clock;
+    EXPECT_EQ(STOP_REQUESTED, stop_flag.load());
+    stop_flag = STOP_RUN;
+    EXPECT_EQ(STATUS_SUCCESS, rc);
+    EXPECT_EQ(level == 1, compact);
+    if (level != 1) {
+      ASSERT_EQ(2u, lattice.operations.size());
+      EXPECT_EQ((Vec{0}), lattice.operations[1].table);
+    }
+    EXPECT_NE(std::string::npos, capture.text().find("] End of computing all meets."));
+  }
 }
 
 TEST(CongruenceLattice, StopDuringTheJoinsInterrupts) {

@@ -7,6 +7,7 @@
 namespace {
 
 using namespace cong_test;
+using namespace congruence_internal;
 using Vec = std::vector<int32_t>;
 
 ConList list_of(int32_t n, const std::vector<Vec>& partitions) {

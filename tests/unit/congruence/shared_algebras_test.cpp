@@ -13,6 +13,7 @@
 namespace {
 
 using namespace cong_test;
+using namespace congruence_internal;
 
 struct Fact {
   std::string name;
