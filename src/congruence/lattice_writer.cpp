@@ -6,12 +6,14 @@
 // 10,000,000 values that ordinary operations respect. The numbers are formatted
 // from a table of digit strings into a large buffer. Like the other writers, it
 // fills a temporary file beside the target and renames it over the target only
-// when complete, so a failed write leaves no partial lattice behind.
+// when complete, so a failed write leaves no partial lattice behind; which
+// targets are replaced, written in place or refused follows the same rules.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -90,30 +92,65 @@ void put_values(Output& out, const int32_t* values, size_t count) {
   }
 }
 
-// A regular file (or none yet) is replaced through a temporary beside it; any
-// other target (a device, a pipe) is written in place.
-bool replace_by_rename(const char* path) {
-  struct stat s;
-  return stat(path, &s) != 0 || S_ISREG(s.st_mode);
+// Where the lattice is written: `target` is the file that opening `path` would
+// write (a symbolic link is followed); `temporary` is the file being filled,
+// empty when writing in place; `remove_on_failure` says the file being written
+// in place is ours to remove.
+struct Target {
+  std::string target;
+  std::string temporary;
+  bool remove_on_failure = false;
+};
+
+std::string directory_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-FILE* open_temporary(const char* path, std::string& temporary) {
-  temporary = std::string(path) + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    temporary.clear();
-    return nullptr;
+// Opens the output under the rules of the other data writers: an existing
+// regular file that may be written, or a new one, is replaced through a
+// temporary file beside it that keeps its permissions; a target that is not a
+// regular file (a device, a pipe), or whose directory takes no temporary file,
+// is written in place; an existing file that may not be written is refused.
+// Null when nothing can be opened (may throw bad_alloc).
+FILE* open_output_file(const char* path, Target& t) {
+  t.target = path;
+  struct stat info;
+  if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) != nullptr) t.target = resolved;
   }
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  FILE* file = fdopen(fd, "w");
-  if (file == nullptr) {
+  mode_t mode = 0;
+  if (stat(t.target.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) return std::fopen(t.target.c_str(), "w");
+    if (access(t.target.c_str(), W_OK) != 0) return nullptr;
+    mode = info.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  t.temporary = directory_of(t.target) + ".tesq-lattice-XXXXXX";
+  int fd = mkstemp(t.temporary.data());
+  if (fd >= 0) {
+    (void)fchmod(fd, mode);
+    FILE* file = fdopen(fd, "w");
+    if (file != nullptr) return file;
     close(fd);
-    unlink(temporary.c_str());
-    temporary.clear();
+    unlink(t.temporary.c_str());
   }
+  t.temporary.clear();
+  FILE* file = std::fopen(t.target.c_str(), "w");
+  t.remove_on_failure = file != nullptr;
   return file;
+}
+
+// Removes what was written for a lattice that is not kept.
+void discard_output(const Target& t) {
+  if (!t.temporary.empty())
+    unlink(t.temporary.c_str());
+  else if (t.remove_on_failure)
+    unlink(t.target.c_str());
 }
 
 // Opens the output, lets `body` fill it, and commits it. -1 written, or dropped
@@ -122,12 +159,9 @@ template <typename Body>
 StatusCode write_algebra_file(const char* path, Body body) {
   msg_step("Writing algebra to `%s'.", path);
   Output out;
-  std::string temporary;
+  Target target;
   try {
-    if (replace_by_rename(path))
-      out.file = open_temporary(path, temporary);
-    else
-      out.file = std::fopen(path, "w");
+    out.file = open_output_file(path, target);
   } catch (const std::bad_alloc&) {
     out.file = nullptr;
   }
@@ -142,7 +176,7 @@ StatusCode write_algebra_file(const char* path, Body body) {
   } catch (const std::bad_alloc&) {
     // Like a lattice that cannot be tabulated: it is dropped, the rest goes on.
     std::fclose(out.file);
-    if (!temporary.empty()) unlink(temporary.c_str());
+    discard_output(target);
     if (out.operation == 0)
       msg_error("Not enough memory to store lattice join.");
     else
@@ -150,8 +184,10 @@ StatusCode write_algebra_file(const char* path, Body body) {
     return STATUS_SUCCESS;
   }
   bool closed = std::fclose(out.file) == 0;
-  if (out.failed || !closed || (!temporary.empty() && std::rename(temporary.c_str(), path) != 0)) {
-    if (!temporary.empty()) unlink(temporary.c_str());
+  if (out.failed || !closed ||
+      (!target.temporary.empty() &&
+       std::rename(target.temporary.c_str(), target.target.c_str()) != 0)) {
+    discard_output(target);
     msg_error("Error writing file.");
     return STATUS_FAILURE;
   }

@@ -1,6 +1,7 @@
 // The three ways the lattice's joins and meets are read (direct bitset index,
 // the completed pool's join table, folding) against partition operations on
 // larger lattices, and the row-by-row lattice file against the tabulated one.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -163,6 +164,46 @@ TEST(LatticeWriter, HandMadeLatticeLayout) {
   // An unwritable directory: the open fails with the usual message.
   EXPECT_EQ(STATUS_FAILURE, write_lattice("/nonexistent_dir/x.alg", chain));
   EXPECT_NE(std::string::npos, capture.text().find("\n!! Cannot open output file."));
+}
+
+// The lattice writer and the writer of ordinary algebra files treat their targets
+// alike: the same bytes, a symbolic link written through (it stays a link), and
+// the permissions of a file that is replaced kept.
+TEST(LatticeWriter, TargetsTreatedAsByTheAlgebraWriter) {
+  Algebra chain;
+  chain.size = 2;
+  chain.operations.push_back(Operation{2, {0, 1, 1, 1}});
+  chain.operations.push_back(Operation{2, {0, 0, 0, 1}});
+  char dir[] = "/tmp/lattice_targets_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  LogCapture capture(0, 0);
+  using Writer = StatusCode (*)(const char*, const Algebra&);
+  const std::pair<const char*, Writer> kWriters[] = {{"lattice writer", write_lattice},
+                                                      {"algebra writer", write_algebra}};
+  std::string written[2];
+  for (int w = 0; w < 2; ++w) {
+    SCOPED_TRACE(kWriters[w].first);
+    std::string file = std::string(dir) + "/file.alg";
+    std::string link = std::string(dir) + "/link.alg";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs("old\n", f);
+    std::fclose(f);
+    ASSERT_EQ(0, chmod(file.c_str(), 0640));
+    ASSERT_EQ(0, symlink("file.alg", link.c_str()));
+    ASSERT_EQ(STATUS_SUCCESS, kWriters[w].second(link.c_str(), chain));
+    struct stat info;
+    ASSERT_EQ(0, lstat(link.c_str(), &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(0, stat(file.c_str(), &info));
+    EXPECT_EQ(0640u, info.st_mode & 07777);
+    written[w] = file_text(file);
+    std::remove(link.c_str());
+    std::remove(file.c_str());
+  }
+  EXPECT_EQ("2\n2\n0\n1\n1\n1\n2\n0\n0\n0\n1\n", written[0]);
+  EXPECT_EQ(written[1], written[0]);
+  EXPECT_EQ(0, rmdir(dir));  // no temporary file left beside the target
 }
 
 }  // namespace
