@@ -7,6 +7,9 @@ namespace closure_engine {
 
 namespace {
 
+// Callbacks of runs on this thread that have not yet returned.
+thread_local int32_t callback_depth = 0;
+
 // The log lines of new vector c; nothing is formatted when they reach no channel.
 void log_new_vector(const Run& run, int32_t c, int32_t operation, int32_t arity,
                     const int32_t* tuple) {
@@ -41,7 +44,9 @@ void print_tuple(int32_t length, const int32_t* v) {
 StatusCode call_back(Run& run, int32_t element) {
   if (run.callback == nullptr) return STATUS_SUCCESS;
   ClosureContext context{run.algebra, run.vectors, run.structures, element};
+  ++callback_depth;
   int32_t answer = run.callback(context, run.user_data);
+  --callback_depth;
   if (answer == STATUS_SUCCESS || answer == STATUS_STOPPED_EARLY ||
       answer == STATUS_INTERRUPTED) {
     return answer;
@@ -59,6 +64,8 @@ StatusCode announce_vector(Run& run, int32_t c, int32_t operation, int32_t arity
   }
   return call_back(run, c);
 }
+
+bool inside_callback() { return callback_depth > 0; }
 
 // Room for row c in the list, or false after reporting.
 bool grow_rows(Run& run, int32_t c) {

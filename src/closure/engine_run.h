@@ -27,6 +27,7 @@ struct Run {
   int32_t n = 0;
   int32_t k = 0;
   int32_t capacity = 0;
+  int32_t lanes = 1;  // threads a large part of a pass may use
   int32_t place[kMaxArity + 1] = {1};  // n^w for w below the largest arity
   std::vector<const int32_t*> bases;   // per coordinate: the table shifted by the row offset
   closure_index::VectorIndex index;
@@ -97,6 +98,9 @@ void index_full(Run& run, int32_t c);
 // failure (reported).
 [[nodiscard]] StatusCode announce_vector(Run& run, int32_t c, int32_t operation,
                                          int32_t arity, const int32_t* tuple);
+// True while the calling thread is inside a callback of some run: a run started
+// there keeps to that thread.
+bool inside_callback();
 // The callback on vector `element`: -1, -3, -21 as it answered, -2 for any other answer.
 [[nodiscard]] StatusCode call_back(Run& run, int32_t element);
 // Continues the current line with a vector or tuple; "()" when it is empty.

@@ -185,29 +185,31 @@ StatusCode index_generator(Run& run, PackedStore<Key>& store, int32_t i) {
   return STATUS_SUCCESS;
 }
 
-// Splits the k coordinates into chunks and fills their tables from run.bases. A
+// Splits the k coordinates into chunks and fills the tables of `tables` from
+// `bases` (per coordinate, the operation's table shifted by the row offset). A
 // chunk covers as many coordinates as keep its table within a quarter of the
 // row's length (and kChunkEntries), at least one.
 template <typename Key>
-void build_chunks(const Run& run, PackedStore<Key>& store, int32_t row_length) {
+void build_chunks(const int32_t* const* bases, int32_t k, int32_t n, PackedStore<Key>& store,
+                  int32_t row_length) {
   const int32_t bits = store.bits;
   int32_t limit = std::min(kChunkEntries, std::max(row_length / 4, 2));
   int32_t width = 1;
   while ((width + 1) * bits <= 30 && (int64_t{1} << ((width + 1) * bits)) <= limit) ++width;
   store.chunks.clear();
   store.chunk_values.clear();
-  for (int32_t m0 = 0; m0 < run.k; m0 += width) {
-    const int32_t count = std::min(width, run.k - m0);
+  for (int32_t m0 = 0; m0 < k; m0 += width) {
+    const int32_t count = std::min(width, k - m0);
     const size_t base = store.chunk_values.size();
     store.chunk_values.resize(base + (size_t{1} << (count * bits)), 0);
     Key* table = store.chunk_values.data() + base;
     // Entries for the first j coordinates extend to j + 1 by the next field.
     size_t filled = 1;
     for (int32_t j = 0; j < count; ++j) {
-      const int32_t* values = run.bases[static_cast<size_t>(m0 + j)];
+      const int32_t* values = bases[m0 + j];
       const int32_t shift = (m0 + j) * bits;
       for (size_t x = (size_t{1} << bits) - 1; x + 1 > 0; --x) {
-        const Key part = static_cast<int32_t>(x) < run.n ? static_cast<Key>(values[x]) << shift : 0;
+        const Key part = static_cast<int32_t>(x) < n ? static_cast<Key>(values[x]) << shift : 0;
         for (size_t low = 0; low < filled; ++low) table[(x << (j * bits)) | low] = table[low] | part;
       }
       filled <<= bits;
@@ -299,18 +301,18 @@ StatusCode run_row(Run& run, PackedStore<Key>& store, int32_t operation, int32_t
   return run_row_batched(run, store, operation, arity, lo, hi, tuple, evaluate);
 }
 
-// Chunk lookups when a coordinate's table is small next to the row; otherwise one
-// lookup per coordinate in the operation's table.
-template <typename Key>
-StatusCode evaluate_row(Run& run, PackedStore<Key>& store, int32_t operation, int32_t arity,
-                        int32_t lo, int32_t hi, int32_t* tuple) {
-  consider_bitset(run, store);
-  const int32_t row_length = hi - lo;
-  if ((int64_t{1} << store.bits) <= std::min(kChunkEntries, std::max(row_length / 4, 2))) {
-    build_chunks(run, store, row_length);
-    const Chunk<Key>* chunks = store.chunks.data();
-    const size_t count = store.chunks.size();
-    return run_row(run, store, operation, arity, lo, hi, tuple, [chunks, count](Key source) {
+// Calls f(evaluate) with the evaluator of one row, `evaluate(source)` giving the key
+// of the result for the source key: chunk lookups (tables built in `tables`) when a
+// coordinate's table is small next to the row, otherwise one lookup per coordinate
+// in the operation's table. `bases` as for build_chunks.
+template <typename Key, typename F>
+StatusCode with_evaluator(const int32_t* const* bases, int32_t k, int32_t n,
+                          PackedStore<Key>& tables, int32_t row_length, F&& f) {
+  if ((int64_t{1} << tables.bits) <= std::min(kChunkEntries, std::max(row_length / 4, 2))) {
+    build_chunks(bases, k, n, tables, row_length);
+    const Chunk<Key>* chunks = tables.chunks.data();
+    const size_t count = tables.chunks.size();
+    return f([chunks, count](Key source) {
       Key key = 0;
       for (size_t c = 0; c < count; ++c) {
         key |= chunks[c].table[(source >> chunks[c].shift) & chunks[c].mask];
@@ -318,16 +320,23 @@ StatusCode evaluate_row(Run& run, PackedStore<Key>& store, int32_t operation, in
       return key;
     });
   }
-  const int32_t* const* bases = run.bases.data();
-  const int32_t k = run.k;
-  const int32_t bits = store.bits;
-  const Key mask = store.coordinate_mask;
-  return run_row(run, store, operation, arity, lo, hi, tuple, [=](Key source) {
+  const int32_t bits = tables.bits;
+  const Key mask = tables.coordinate_mask;
+  return f([=](Key source) {
     Key key = 0;
     for (int32_t m = 0, shift = 0; m < k; ++m, shift += bits) {
       key |= static_cast<Key>(bases[m][(source >> shift) & mask]) << shift;
     }
     return key;
+  });
+}
+
+template <typename Key>
+StatusCode evaluate_row(Run& run, PackedStore<Key>& store, int32_t operation, int32_t arity,
+                        int32_t lo, int32_t hi, int32_t* tuple) {
+  consider_bitset(run, store);
+  return with_evaluator(run.bases.data(), run.k, run.n, store, hi - lo, [&](auto evaluate) {
+    return run_row(run, store, operation, arity, lo, hi, tuple, evaluate);
   });
 }
 

@@ -12,9 +12,12 @@
 // coordinates, row_store.h for the rest).
 //
 // Every candidate of a pass depends only on vectors below H, which do not change
-// during the pass. So the rows of a pass can be split into chunks evaluated
-// independently; only the numbering of new vectors (and what follows from it:
-// records, log lines, callbacks) has to be merged back in tuple order.
+// during the pass. So an operation's part of a large pass is split into chunks that
+// the pool's threads evaluate (parallel_pass.h); only the numbering of new vectors
+// and what follows from it (records, log lines, progress lines, callbacks, the stop
+// at a -3) is merged back in tuple order, so the output is the same at any thread
+// count. Small parts, runs inside a callback and runs on a pool thread stay on the
+// calling thread.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -22,6 +25,7 @@
 #include "closure/closure.h"
 #include "closure/engine_run.h"
 #include "closure/packed_store.h"
+#include "closure/parallel_pass.h"
 #include "closure/row_store.h"
 #include "closure/word_store.h"
 
@@ -94,6 +98,8 @@ StatusCode operation_pass(Run& run, Store& store, const Operation& op, int32_t o
                           int32_t low, int32_t high) {
   int32_t tuple[kMaxArity] = {0};
   if (op.arity == 0) return evaluate_constant(run, store, operation, op.table[0], tuple);
+  const StatusCode parallel = parallel_part(run, store, op, operation, low, high);
+  if (parallel != 0) return parallel;
   const int32_t bound = high == 0 ? 1 : high;
   for (;;) {
     bool meets = false;
@@ -239,6 +245,8 @@ StatusCode finish_run(const VectorList& vectors, const ArgumentStructureList& st
 StatusCode generate_subpower(const Algebra& algebra, VectorList& vectors,
                              ArgumentStructureList* structures, ElementCallback callback,
                              void* user_data) {
+  // A run inside a callback, or on a worker of the pool, keeps to its thread.
+  const int32_t lanes = inside_callback() || on_pool_thread() ? 1 : thread_count();
   msg_begin("Brellin's routine invoked.");
   msg_input("Power: %d", vectors.length);
   const int32_t arity = max_arity(algebra);
@@ -257,6 +265,7 @@ StatusCode generate_subpower(const Algebra& algebra, VectorList& vectors,
     run.structures = list;
     run.callback = callback;
     run.user_data = user_data;
+    run.lanes = lanes;
     run.n = algebra.size;
     run.k = vectors.length;
     if (setup_powers(run, arity) != STATUS_SUCCESS) return STATUS_FAILURE;

@@ -149,18 +149,18 @@ StatusCode index_generator(Run& run, WordStore<W>& store, int32_t i) {
 }
 
 // Fills the table of the chunk of `count` coordinates from coordinate m0 (all in
-// one word) from run.bases. Entries are the chunk's result field at bit 0; the
+// one word) from `bases`. Entries are the chunk's result field at bit 0; the
 // field has at most 10 bits.
-inline void fill_word_chunk(const Run& run, int32_t m0, int32_t count, int32_t bits,
-                            uint16_t* table) {
+inline void fill_word_chunk(const int32_t* const* bases, int32_t n, int32_t m0, int32_t count,
+                            int32_t bits, uint16_t* table) {
   size_t filled = 1;
   table[0] = 0;
   for (int32_t j = 0; j < count; ++j) {
-    const int32_t* values = run.bases[static_cast<size_t>(m0 + j)];
+    const int32_t* values = bases[m0 + j];
     const int32_t at = j * bits;
     for (size_t x = (size_t{1} << bits) - 1; x + 1 > 0; --x) {
       const uint16_t part =
-          static_cast<int32_t>(x) < run.n ? static_cast<uint16_t>(values[x] << at) : 0;
+          static_cast<int32_t>(x) < n ? static_cast<uint16_t>(values[x] << at) : 0;
       for (size_t low = 0; low < filled; ++low) {
         table[(x << (j * bits)) | low] = static_cast<uint16_t>(table[low] | part);
       }
@@ -171,22 +171,23 @@ inline void fill_word_chunk(const Run& run, int32_t m0, int32_t count, int32_t b
 
 // Chunks of at most `width` coordinates that never cross a word.
 template <int W>
-void build_word_chunks(const Run& run, WordStore<W>& store, int32_t width) {
+void build_word_chunks(const int32_t* const* bases, int32_t k, int32_t n, WordStore<W>& store,
+                       int32_t width) {
   store.chunks.clear();
   store.chunk_values.clear();
   store.first_chunk.fill(0);
-  for (int32_t m0 = 0; m0 < run.k;) {
+  for (int32_t m0 = 0; m0 < k;) {
     const int32_t word = m0 / store.per_word;
     if (m0 % store.per_word == 0) {
       for (int32_t i = word; i <= W; ++i) store.first_chunk[static_cast<size_t>(i)] =
           static_cast<int32_t>(store.chunks.size());
     }
-    const int32_t word_end = std::min(run.k, (word + 1) * store.per_word);
+    const int32_t word_end = std::min(k, (word + 1) * store.per_word);
     const int32_t count = std::min(width, word_end - m0);
     const size_t base = store.chunk_values.size();
     store.chunk_values.resize(base + (size_t{1} << (count * store.bits)));
     const int32_t shift = (m0 % store.per_word) * store.bits;
-    fill_word_chunk(run, m0, count, store.bits, store.chunk_values.data() + base);
+    fill_word_chunk(bases, n, m0, count, store.bits, store.chunk_values.data() + base);
     WordChunk chunk;
     chunk.word = word;
     chunk.shift = shift;
@@ -194,7 +195,7 @@ void build_word_chunks(const Run& run, WordStore<W>& store, int32_t width) {
     store.chunks.push_back(chunk);
     m0 += count;
   }
-  for (int32_t i = (run.k + store.per_word - 1) / store.per_word; i <= W; ++i) {
+  for (int32_t i = (k + store.per_word - 1) / store.per_word; i <= W; ++i) {
     store.first_chunk[static_cast<size_t>(i)] = static_cast<int32_t>(store.chunks.size());
   }
   size_t offset = 0;
@@ -225,42 +226,40 @@ StatusCode run_word_row(Run& run, WordStore<W>& store, int32_t operation, int32_
   return STATUS_SUCCESS;
 }
 
-// Chunk lookups when a coordinate's table is small next to the row; otherwise one
-// lookup per coordinate in the operation's table.
-template <int W>
-StatusCode evaluate_row(Run& run, WordStore<W>& store, int32_t operation, int32_t arity,
-                        int32_t lo, int32_t hi, int32_t* tuple) {
+// Calls f(evaluate) with the evaluator of one row, `evaluate(source)` giving the key
+// of the result for the source key: chunk lookups (tables built in `tables`) when a
+// coordinate's table is small next to the row, otherwise one lookup per coordinate
+// in the operation's table. `bases` as for build_word_chunks.
+template <int W, typename F>
+StatusCode with_evaluator(const int32_t* const* bases, int32_t k, int32_t n, WordStore<W>& tables,
+                          int32_t row_length, F&& f) {
   using Key = typename WordStore<W>::Key;
-  const int32_t bits = store.bits;
+  const int32_t bits = tables.bits;
   // The tables of all W words together stay within about half the row.
-  const int32_t limit = std::min(kChunkEntries, std::max((hi - lo) / (2 * W), 2));
+  const int32_t limit = std::min(kChunkEntries, std::max(row_length / (2 * W), 2));
   if ((int64_t{1} << bits) <= limit) {
     int32_t width = 1;
     while ((width + 1) * bits <= 30 && (int64_t{1} << ((width + 1) * bits)) <= limit) ++width;
-    build_word_chunks(run, store, width);
-    const WordChunk* chunks = store.chunks.data();
-    const std::array<int32_t, W + 1> first = store.first_chunk;
+    build_word_chunks(bases, k, n, tables, width);
+    const WordChunk* chunks = tables.chunks.data();
+    const std::array<int32_t, W + 1> first = tables.first_chunk;
     // Each word is gathered in a register of its own.
-    return run_word_row(run, store, operation, arity, lo, hi, tuple,
-                        [chunks, first](const Key& source) {
-                          Key key;
-                          for (int i = 0; i < W; ++i) {
-                            const uint64_t word = source[i];
-                            uint64_t value = 0;
-                            for (int32_t c = first[i]; c < first[i + 1]; ++c) {
-                              value |= static_cast<uint64_t>(
-                                           chunks[c].table[(word >> chunks[c].shift) & chunks[c].mask])
-                                       << chunks[c].shift;
-                            }
-                            key[i] = value;
-                          }
-                          return key;
-                        });
+    return f([chunks, first](const Key& source) {
+      Key key;
+      for (int i = 0; i < W; ++i) {
+        const uint64_t word = source[i];
+        uint64_t value = 0;
+        for (int32_t c = first[i]; c < first[i + 1]; ++c) {
+          value |= static_cast<uint64_t>(chunks[c].table[(word >> chunks[c].shift) & chunks[c].mask])
+                   << chunks[c].shift;
+        }
+        key[i] = value;
+      }
+      return key;
+    });
   }
-  const int32_t* const* bases = run.bases.data();
-  const int32_t k = run.k;
-  const uint64_t mask = store.coordinate_mask;
-  return run_word_row(run, store, operation, arity, lo, hi, tuple, [=](const Key& source) {
+  const uint64_t mask = tables.coordinate_mask;
+  return f([=](const Key& source) {
     Key key;
     for (int32_t i = 0, m = 0; i < W; ++i) {
       uint64_t value = 0;
@@ -270,6 +269,14 @@ StatusCode evaluate_row(Run& run, WordStore<W>& store, int32_t operation, int32_
       key[i] = value;
     }
     return key;
+  });
+}
+
+template <int W>
+StatusCode evaluate_row(Run& run, WordStore<W>& store, int32_t operation, int32_t arity,
+                        int32_t lo, int32_t hi, int32_t* tuple) {
+  return with_evaluator(run.bases.data(), run.k, run.n, store, hi - lo, [&](auto evaluate) {
+    return run_word_row(run, store, operation, arity, lo, hi, tuple, evaluate);
   });
 }
 

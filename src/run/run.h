@@ -146,6 +146,39 @@ void report_progress(time_t start, time_t& last_report, double fraction, const c
 [[nodiscard]] StatusCode format_hms(double seconds, char* out);
 
 // ---------------------------------------------------------------------------
+// Threads. Work is shared out only where the output stays exactly what a single
+// thread writes; all messages are still written by the thread that runs the project.
+// ---------------------------------------------------------------------------
+// The number of threads computations may use: the whole number from 1 to 1024 in
+// the environment variable TESQ_THREADS, otherwise all hardware threads (at least
+// 1). 1 runs everything on the calling thread. Settled on the first call and fixed
+// for the process; a value that is not such a number is reported once with
+// msg_warning and ignored.
+int32_t thread_count();
+// Fixes the count to `count` (clamped to 1..1024) from now on, TESQ_THREADS
+// unread; for tests that compare thread counts within one process.
+void set_thread_count(int32_t count);
+// True on a worker thread of the pool. Work started there runs on that thread alone.
+bool on_pool_thread();
+
+// One lane of a fork-join job: called as body(data, lane), lane 0 on the caller.
+using LaneBody = void (*)(void* data, int32_t lane);
+// Runs body(data, lane) for lanes 0, 1, ..., up to lanes - 1 at once, lane 0 on the
+// calling thread and the others on pool threads, and returns when every lane that
+// ran has returned: the number of lanes that ran, from 1 to `lanes`. Fewer run when
+// the pool is busy with another job, on a pool thread, or without threads to be
+// had, so the lanes must share the job by claiming pieces of it, and lane 0 alone
+// must be able to finish it. Lanes must not throw.
+int32_t run_lanes(int32_t lanes, LaneBody body, void* data);
+
+// One index of a parallel loop: body(data, index, lane), lane as for run_lanes.
+using IndexBody = void (*)(void* data, int64_t index, int32_t lane);
+// Calls body for every index in [0, count), each exactly once, on at most
+// thread_count() lanes; returns when all calls have returned. Indices are claimed
+// in increasing order, but calls on different lanes overlap and finish in any order.
+void parallel_for(int64_t count, IndexBody body, void* data);
+
+// ---------------------------------------------------------------------------
 // Parameter file.
 // ---------------------------------------------------------------------------
 // YES when `file` has no further character, NO otherwise; the position is kept.

@@ -1,0 +1,341 @@
+// The closure engine on several threads: every run must give the same vectors, the
+// same records, the same log, results and host text, the same progress lines and
+// the same callback calls as on one thread, for every way of keying vectors, every
+// end of a run (complete, -3, failure, stop request) and with runs nested in
+// callbacks.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "closure/closure.h"
+#include "closure_support.h"
+#include "run/capture.h"
+
+namespace {
+
+using closure_test::Derivation;
+using closure_test::make_list;
+using closure_test::make_operation;
+using closure_test::Rows;
+using test_capture::ChannelCapture;
+
+// Restores the process's thread count after a test fixed it.
+struct ThreadCountGuard {
+  int32_t saved = thread_count();
+  ~ThreadCountGuard() { set_thread_count(saved); }
+};
+
+struct StopFlagGuard {
+  ~StopFlagGuard() { stop_flag.store(STOP_RUN); }
+};
+
+// The 3-element groupoid of bench W1: three generators in A^9 give 8,748 vectors
+// over 76.5 million tuples, in passes far above the size that uses threads.
+Algebra groupoid3() {
+  Algebra algebra;
+  algebra.size = 3;
+  algebra.operations.push_back(make_operation(2, {1, 2, 0, 0, 2, 2, 0, 1, 1}));
+  return algebra;
+}
+
+const Rows kGroupoidGenerators = {
+    {0, 1, 2, 1, 0, 0, 1, 0, 0}, {2, 0, 0, 1, 2, 0, 2, 1, 2}, {1, 2, 1, 1, 2, 2, 1, 0, 0}};
+
+// Every coordinate `copies` times: the same closure and numbering with longer
+// vectors, so the same run goes through another store (1: bit set, 2: one word with
+// the hash index, 4: two words).
+Rows widened(const Rows& rows, int32_t copies) {
+  Rows wide;
+  for (const auto& row : rows) {
+    std::vector<int32_t> w;
+    for (int32_t x : row) w.insert(w.end(), static_cast<size_t>(copies), x);
+    wide.push_back(w);
+  }
+  return wide;
+}
+
+// The unary polynomials of the 6-element groupoid of bench W3 (46,656 maps).
+Algebra groupoid6() {
+  Algebra algebra;
+  algebra.size = 6;
+  algebra.operations.push_back(make_operation(
+      2, {1, 5, 0, 2, 1, 1, 5, 5, 5, 0, 2, 3, 4, 5, 1, 0, 0, 3,
+          2, 4, 0, 3, 2, 4, 3, 0, 4, 2, 5, 4, 2, 2, 3, 3, 1, 3}));
+  return algebra;
+}
+
+Rows identity_and_constants(int32_t n) {
+  Rows rows;
+  for (int32_t c = 0; c < n; ++c) rows.push_back(std::vector<int32_t>(static_cast<size_t>(n), c));
+  std::vector<int32_t> identity(static_cast<size_t>(n));
+  for (int32_t x = 0; x < n; ++x) identity[static_cast<size_t>(x)] = x;
+  rows.push_back(identity);
+  return rows;
+}
+
+// What a callback does: answer `answer` at element `at`, set the stop flag at
+// `stop_at`, run a small closure of its own at every `nest_every`-th element.
+struct Script {
+  int32_t at = -1;
+  int32_t answer = STATUS_SUCCESS;
+  int32_t stop_at = -1;
+  int32_t nest_every = 0;
+  std::vector<int32_t> elements;
+  std::vector<int32_t> counts;
+  bool off_the_caller_thread = false;
+  std::thread::id caller;
+};
+
+Script answer_at(int32_t at, int32_t answer) {
+  Script s;
+  s.at = at;
+  s.answer = answer;
+  return s;
+}
+Script stop_request_at(int32_t at) {
+  Script s;
+  s.stop_at = at;
+  return s;
+}
+Script nested_every(int32_t every) {
+  Script s;
+  s.nest_every = every;
+  return s;
+}
+
+int32_t scripted(const ClosureContext& context, void* user_data) {
+  Script& s = *static_cast<Script*>(user_data);
+  s.elements.push_back(context.element);
+  s.counts.push_back(context.structures->count);
+  if (std::this_thread::get_id() != s.caller || on_pool_thread()) s.off_the_caller_thread = true;
+  if (s.nest_every > 0 && context.element % s.nest_every == 0) {
+    Algebra algebra = groupoid3();
+    VectorList inner = make_list(3, {{0, 1, 2}, {1, 1, 0}});
+    StatusCode rc = generate_subpower(algebra, inner, nullptr, nullptr, nullptr);
+    if (rc != STATUS_SUCCESS) return rc;
+  }
+  if (context.element == s.stop_at) stop_flag.store(STOP_REQUESTED);
+  return context.element == s.at ? s.answer : STATUS_SUCCESS;
+}
+
+time_t fake_now = 0;
+time_t ten_seconds_per_reading() { return fake_now += 10; }
+
+// Everything a run leaves behind that could differ between thread counts.
+struct Outcome {
+  StatusCode rc = 0;
+  Rows rows;
+  std::vector<Derivation> derivations;
+  std::string log, results, host_results, host_progress;
+  std::vector<int32_t> elements, counts;
+  bool off_the_caller_thread = false;
+  int32_t depth_after = 0;
+};
+
+Outcome run_with(int32_t threads, const Algebra& algebra, const Rows& generators,
+                 int32_t verbosity_level, Script script, bool with_callback = true) {
+  set_thread_count(threads);
+  ChannelCapture capture(1, verbosity_level, RUN_MODE_HOST);
+  time_t (*saved)() = progress_clock;
+  progress_clock = ten_seconds_per_reading;
+  fake_now = 0;
+  script.caller = std::this_thread::get_id();
+  VectorList list = make_list(static_cast<int32_t>(generators[0].size()), generators);
+  ArgumentStructureList structures;
+  Outcome out;
+  out.rc = generate_subpower(algebra, list, &structures, with_callback ? scripted : nullptr, &script);
+  progress_clock = saved;
+  out.rows = closure_test::rows_of(list);
+  out.derivations = closure_test::derivations_of(structures);
+  out.log = capture.log();
+  out.results = capture.results();
+  out.host_results = capture.host_result_text();
+  out.host_progress = capture.host_progress_text();
+  out.elements = script.elements;
+  out.counts = script.counts;
+  out.off_the_caller_thread = script.off_the_caller_thread;
+  out.depth_after = message_depth;
+  stop_flag.store(STOP_RUN);
+  return out;
+}
+
+void expect_same(const Outcome& one, const Outcome& many) {
+  EXPECT_EQ(one.rc, many.rc);
+  EXPECT_EQ(one.rows.size(), many.rows.size());
+  EXPECT_TRUE(one.rows == many.rows);
+  EXPECT_TRUE(one.derivations == many.derivations);
+  EXPECT_TRUE(one.log == many.log) << "logs of " << one.log.size() << " and " << many.log.size()
+                                   << " bytes differ";
+  EXPECT_EQ(one.results, many.results);
+  EXPECT_EQ(one.host_results, many.host_results);
+  EXPECT_EQ(one.host_progress, many.host_progress);
+  EXPECT_TRUE(one.elements == many.elements);
+  EXPECT_TRUE(one.counts == many.counts);
+  EXPECT_FALSE(many.off_the_caller_thread);
+  EXPECT_EQ(one.depth_after, many.depth_after);
+}
+
+struct ParallelCase {
+  const char* name;
+  int32_t copies;     // widening of the groupoid's generators
+  int32_t verbosity;  // 3 logs every vector
+  Script script;
+  StatusCode expected;
+};
+
+// Ends of a run at a late element, where passes use threads, in every store.
+TEST(GenerateSubpowerThreads, SameOutputAtEveryThreadCount) {
+  ThreadCountGuard guard;
+  StopFlagGuard stop_guard;
+  const ParallelCase cases[] = {
+      {"complete, bit set, full log", 1, 3, Script(), STATUS_SUCCESS},
+      {"complete, hash index", 2, 3, Script(), STATUS_SUCCESS},
+      {"complete, two words", 4, 3, Script(), STATUS_SUCCESS},
+      {"complete, quiet", 1, 0, Script(), STATUS_SUCCESS},
+      {"stopped by the callback", 1, 3, answer_at(5000, STATUS_STOPPED_EARLY), STATUS_STOPPED_EARLY},
+      {"stopped, hash index", 2, 2, answer_at(7000, STATUS_STOPPED_EARLY), STATUS_STOPPED_EARLY},
+      {"stopped, two words", 4, 2, answer_at(8000, STATUS_STOPPED_EARLY), STATUS_STOPPED_EARLY},
+      {"callback failure", 1, 3, answer_at(6000, STATUS_FAILURE), STATUS_FAILURE},
+      {"stop request from the callback", 1, 3, stop_request_at(7000), STATUS_INTERRUPTED},
+      {"stop request, two words", 4, 2, stop_request_at(4000), STATUS_INTERRUPTED},
+      {"nested runs", 1, 3, nested_every(1500), STATUS_SUCCESS},
+  };
+  const Algebra algebra = groupoid3();
+  for (const ParallelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rows generators = widened(kGroupoidGenerators, c.copies);
+    const Outcome one = run_with(1, algebra, generators, c.verbosity, c.script);
+    ASSERT_EQ(c.expected, one.rc);
+    if (c.expected == STATUS_SUCCESS) {
+      ASSERT_EQ(8748u, one.rows.size());
+    }
+    for (int32_t threads : {2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      expect_same(one, run_with(threads, algebra, generators, c.verbosity, c.script));
+    }
+  }
+}
+
+// Several operations in one pass: the vectors one operation's part finds are known
+// to the next one's. A nullary operation first, then unary and binary ones.
+TEST(GenerateSubpowerThreads, SeveralOperationsInAPass) {
+  ThreadCountGuard guard;
+  Algebra algebra = groupoid3();
+  algebra.operations.insert(algebra.operations.begin(), make_operation(1, {1, 2, 0}));
+  algebra.operations.insert(algebra.operations.begin(), make_operation(0, {2}));
+  algebra.operations.push_back(make_operation(2, {0, 0, 1, 2, 1, 0, 2, 2, 1}));
+  const Outcome one = run_with(1, algebra, kGroupoidGenerators, 3, Script());
+  ASSERT_EQ(STATUS_SUCCESS, one.rc);
+  for (int32_t threads : {2, 5}) {
+    SCOPED_TRACE(threads);
+    expect_same(one, run_with(threads, algebra, kGroupoidGenerators, 3, Script()));
+  }
+}
+
+// Random algebras with closures large enough for threads: the threaded runs against
+// the one-thread run (which the order tests check against a literal walk).
+TEST(GenerateSubpowerThreads, RandomAlgebrasMatchOneThread) {
+  ThreadCountGuard guard;
+  std::mt19937 rng(20261222);
+  int32_t large = 0;
+  for (int32_t trial = 0; trial < 40; ++trial) {
+    const int32_t n = 2 + trial % 3;
+    const int32_t k = n == 2 ? 9 : 6;
+    Algebra algebra = closure_test::random_algebra(rng, n, trial % 2 == 0 ? std::vector<int32_t>{2}
+                                                                          : std::vector<int32_t>{1, 2});
+    const Rows generators = closure_test::random_generators(rng, n, k, 3);
+    SCOPED_TRACE(closure_test::describe(algebra, generators));
+    const Outcome one = run_with(1, algebra, generators, 0, Script(), false);
+    ASSERT_EQ(STATUS_SUCCESS, one.rc);
+    if (one.rows.size() < 600) continue;  // no part large enough for threads
+    ++large;
+    expect_same(one, run_with(4, algebra, generators, 0, Script(), false));
+  }
+  EXPECT_GE(large, 5);
+}
+
+// The stop request from another thread ends a long run on eight threads at once.
+TEST(GenerateSubpowerThreads, StopFromAnotherThreadIsPrompt) {
+  ThreadCountGuard guard;
+  StopFlagGuard stop_guard;
+  set_thread_count(8);
+  ChannelCapture capture(1, 0);
+  VectorList list = make_list(6, identity_and_constants(6));
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop_flag.store(STOP_REQUESTED);
+  });
+  auto begin = std::chrono::steady_clock::now();
+  StatusCode rc = generate_subpower(groupoid6(), list, nullptr, nullptr, nullptr);
+  auto took = std::chrono::steady_clock::now() - begin;
+  stopper.join();
+  EXPECT_EQ(STATUS_INTERRUPTED, rc);
+  EXPECT_LT(took, std::chrono::milliseconds(600));
+  // The list still holds only whole vectors, numbered in order.
+  EXPECT_EQ(static_cast<size_t>(list.count) * 6, list.data.size());
+}
+
+// Twenty runs on eight threads of closures that find thousands of vectors within
+// one pass give the same bytes each time. TESQ_STRESS_RUNS lowers the count for
+// slow (instrumented) builds.
+TEST(GenerateSubpowerThreads, StressTwentyRunsOnEightThreads) {
+  ThreadCountGuard guard;
+  int32_t runs = 20;
+  if (const char* text = getenv("TESQ_STRESS_RUNS")) runs = std::max(1, atoi(text));
+  const Algebra small = groupoid3();
+  const Outcome one = run_with(1, small, widened(kGroupoidGenerators, 2), 3, Script());
+  const Outcome unary = run_with(1, groupoid6(), identity_and_constants(6), 2, answer_at(40000, STATUS_STOPPED_EARLY));
+  ASSERT_EQ(STATUS_STOPPED_EARLY, unary.rc);
+  for (int32_t r = 0; r < runs; ++r) {
+    SCOPED_TRACE(r);
+    expect_same(one, run_with(8, small, widened(kGroupoidGenerators, 2), 3, Script()));
+    expect_same(unary, run_with(8, groupoid6(), identity_and_constants(6), 2,
+                                answer_at(40000, STATUS_STOPPED_EARLY)));
+    if (testing::Test::HasFailure()) break;
+  }
+}
+
+// parallel_for calls every index once, whatever the lane count.
+TEST(ParallelFor, EveryIndexOnce) {
+  ThreadCountGuard guard;
+  for (int32_t threads : {1, 3, 8}) {
+    SCOPED_TRACE(threads);
+    set_thread_count(threads);
+    std::vector<std::atomic<int32_t>> calls(10007);
+    parallel_for(
+        static_cast<int64_t>(calls.size()),
+        [](void* data, int64_t index, int32_t) {
+          (*static_cast<std::vector<std::atomic<int32_t>>*>(data))[static_cast<size_t>(index)]++;
+        },
+        &calls);
+    int32_t wrong = 0;
+    for (const auto& c : calls) wrong += c.load() != 1;
+    EXPECT_EQ(0, wrong);
+  }
+}
+
+// A job started from inside a lane gets its calling thread only, and still finishes.
+TEST(RunLanes, NestedJobRunsOnItsThread) {
+  ThreadCountGuard guard;
+  set_thread_count(4);
+  struct Nest {
+    std::atomic<int32_t> inner_lanes{0};
+    std::atomic<int32_t> outer{0};
+  } nest;
+  const int32_t ran = run_lanes(
+      4,
+      [](void* data, int32_t) {
+        Nest& n = *static_cast<Nest*>(data);
+        n.outer++;
+        n.inner_lanes += run_lanes(4, [](void*, int32_t) {}, nullptr);
+      },
+      &nest);
+  EXPECT_GE(ran, 1);
+  EXPECT_EQ(ran, nest.outer.load());
+  // Each lane's own job ran on that lane alone.
+  EXPECT_EQ(ran, nest.inner_lanes.load());
+}
+
+}  // namespace
