@@ -6,6 +6,9 @@
 // equal columns agree: 2^c or 3^c vectors for c distinct columns.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -202,6 +205,63 @@ TEST(ClosureReviewLargePasses, StopRequestSeenBeforeTheNextTuple) {
     Rows expected(slow.rows.begin(), slow.rows.begin() + at + 1);
     EXPECT_EQ(spread(expected, in.column_of), closure_review::rows_in(list));
     EXPECT_EQ("\n [ Brellin's routine invoked.", capture.log());
+  }
+}
+
+time_t fake_now = 0;
+time_t ten_seconds_later() { return fake_now += 10; }
+
+std::string duration(double seconds) {
+  if (seconds > 1e9 || static_cast<int32_t>(seconds) < 0) return "several years.";
+  const long s = static_cast<int32_t>(seconds);
+  char text[48];
+  snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, (s / 60) % 60, s % 60);
+  return text;
+}
+
+// The progress lines of a run whose clock advances ten seconds at every reading: the
+// j-th report comes at tuple 2000 j, 10 j seconds after the start, with the tuples
+// tried over the sum of count^arity for the count at that tuple.
+std::string progress_lines(const Algebra& algebra, const Closure& slow, const std::string& indent) {
+  std::string text;
+  for (size_t j = 0; j < slow.count_at_report.size(); ++j) {
+    double total = 0;
+    for (const Operation& op : algebra.operations) {
+      total += std::pow(static_cast<double>(slow.count_at_report[j]), op.arity);
+    }
+    const double fraction = 2000.0 * static_cast<double>(j + 1) / total;
+    const double elapsed = 10.0 * static_cast<double>(j + 1);
+    char line[200];
+    if (fraction <= 0 || fraction > 1) {
+      snprintf(line, sizeof line, "Brellin's routine. Cannot calculate times (%g%% completed?).",
+               100 * fraction);
+    } else {
+      snprintf(line, sizeof line, "Brellin's routine. Elapsed: %s. To go: %s (%g%% done)",
+               duration(elapsed).c_str(), duration((1 - fraction) * elapsed / fraction).c_str(),
+               100 * fraction);
+    }
+    text += "\n" + indent + " * " + line;
+  }
+  return text;
+}
+
+// Every 2000th tuple reports, also while a pass runs on several threads.
+TEST(ClosureReviewLargePasses, ProgressAtEveryTwoThousandthTuple) {
+  for (const LargeCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Algebra algebra = algebra_of(c);
+    Inputs in = inputs_of(c, 7);
+    Closure slow = closure_review::reference_closure(algebra, in.base_rows, c.base);
+    ASSERT_LT(100u, slow.count_at_report.size());
+    ChannelCapture capture(5, 0, RUN_MODE_HOST);
+    time_t (*saved)() = progress_clock;
+    fake_now = 0;
+    progress_clock = ten_seconds_later;
+    VectorList list = list_of(c.k, spread(in.base_rows, in.column_of));
+    StatusCode rc = generate_subpower(algebra, list, nullptr, nullptr, nullptr);
+    progress_clock = saved;
+    ASSERT_EQ(STATUS_SUCCESS, rc);
+    EXPECT_EQ(progress_lines(algebra, slow, " . . . . . ."), capture.host_progress_text());
   }
 }
 

@@ -68,6 +68,7 @@ struct Closure {
   Rows rows;
   std::vector<Made> made;
   int64_t tuples = 0;
+  std::vector<int32_t> count_at_report;  // vectors in the list when tuple 2000 j is tried
 };
 
 // The value of `op` applied coordinate-wise to the rows named by `tuple`.
@@ -126,6 +127,7 @@ inline Closure reference_closure(const Algebra& algebra, const Rows& generators,
       if (r > 0) tuple[0] = low;
       for (;;) {
         ++c.tuples;
+        if (c.tuples % 2000 == 0) c.count_at_report.push_back(static_cast<int32_t>(c.rows.size()));
         Row v = apply_to(algebra.size, op, c.rows, tuple, k);
         if (seen.find(v) == seen.end()) {
           seen.emplace(v, static_cast<int32_t>(c.rows.size()));
