@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "data/data.h"
+#include "data/description.h"
 
 namespace {
 
@@ -43,13 +44,12 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// True when `line` is the description `keyword`{...}; its text is then in `argument`.
+}  // namespace
+
 bool read_description(const char* line, const char* keyword, char* argument, size_t size) {
   return match_keyword(line, keyword) == KEYWORD_MATCH &&
          extract_argument_sized(line, argument, size) != nullptr;
 }
-
-}  // namespace
 
 int32_t match_keyword(const char* line, const char* keyword) {
   size_t length = 0;
