@@ -135,10 +135,7 @@ TEST_F(ConListFileTest, RejectsBadFilesWithExactMessages) {
     EXPECT_EQ(STATUS_FAILURE, read_conlist(p.c_str(), list, c.expected));
     EXPECT_EQ(0, list.count);
     EXPECT_TRUE(list.data.empty());
-    std::string text = log();
-    EXPECT_NE(std::string::npos, text.find(std::string("\n!! ") + c.error + kFormatHelp)) << text;
-    EXPECT_EQ(1u, count_of(text, "\n!! "));
-    EXPECT_EQ(std::string::npos, text.find("End of reading congruences."));
+    file_test::expect_single_error(log(), c.error, kFormatHelp, "End of reading congruences.");
   }
 }
 
