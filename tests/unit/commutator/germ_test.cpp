@@ -132,19 +132,9 @@ TEST(CheckGerm, GeneratorsNumberedAsWithRepeatsDropped) {
 TEST(CheckGerm, AgreesWithBruteForceOnRandomGroupoids) {
   std::mt19937 random(5);
   for (int32_t round = 0; round < 60; ++round) {
-    const int32_t n = 2 + static_cast<int32_t>(random() % 2);
-    std::vector<int32_t> table(static_cast<size_t>(n * n));
-    for (int32_t& v : table) v = static_cast<int32_t>(random() % static_cast<uint32_t>(n));
-    const Algebra a = fixtures::binary_algebra(n, table);
-    VectorList tolerance;
-    tolerance.length = 2;
-    for (int32_t i = 0; i < n; ++i)
-      for (int32_t j = 0; j < n; ++j)
-        if (i == j || random() % 3 == 0) {
-          tolerance.data.push_back(i);
-          tolerance.data.push_back(j);
-          ++tolerance.count;
-        }
+    const Algebra a = fixtures::random_groupoid(random);
+    const int32_t n = a.size;
+    const VectorList tolerance = fixtures::random_relation(random, n, true, 3);
     const int32_t v1 = static_cast<int32_t>(random() % static_cast<uint32_t>(n));
     const int32_t v2 = (v1 + 1) % n;
     const int32_t u1 = static_cast<int32_t>(random() % static_cast<uint32_t>(n));
