@@ -310,10 +310,10 @@ StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
   Progress progress = start_progress();
   // (0,0) first, then every pair i < j in lexicographic order; by blocks on the
   // pool's lanes when that pays.
-  bool parallel = principal_parallel_allowed(algebra, prepared);
-  if (parallel) {
+  bool parallel = false;
+  if (principal_parallel_allowed(algebra, prepared)) {
     StatusCode rc = principal_loop_parallel(algebra, engine, list, index, known_pair,
-                                            progress.start, progress.last);
+                                            progress.start, progress.last, parallel);
     if (rc != STATUS_SUCCESS) return rc;
   }
   for (int32_t i = parallel ? n : 0; i < n; ++i) {

@@ -137,10 +137,13 @@ bool principal_parallel_allowed(const Algebra& algebra, const CgEngine* engine) 
 
 StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine, ConList& list,
                                    VectorIndex& index, std::vector<int32_t>& known_pair,
-                                   time_t start, time_t& last) {
+                                   time_t start, time_t& last, bool& ran) {
   int32_t n = algebra.size;
   int32_t lanes = thread_count();
+  // A few blocks' worth of pairs per lane, the results at most 64 MB.
   int32_t block_size = std::max(256, 32 * lanes);
+  block_size = std::max(lanes, std::min(block_size, (1 << 24) / std::max(n, 1)));
+  ran = false;
   std::vector<CgEngine> engines;
   std::vector<int32_t> pairs, results;
   std::vector<int8_t> state;
@@ -151,9 +154,9 @@ StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine, Con
     results.resize(static_cast<size_t>(block_size) * static_cast<size_t>(n));
     state.resize(static_cast<size_t>(block_size));
   } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory to store congruence.");
-    return STATUS_FAILURE;
+    return STATUS_SUCCESS;  // nothing done: the single-threaded loop needs none of this
   }
+  ran = true;
   double total = static_cast<double>(n) * (n - 1) / 2.0 + 1.0;
   double done = 0;
   // (0,0) first, then every pair i < j in lexicographic order, a block at a time.

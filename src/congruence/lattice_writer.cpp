@@ -146,7 +146,7 @@ void format_lane(void* data, int32_t) {
 }
 
 // Writes `rows` rows of m values: formatted on the lanes when there are several
-// rows (`text` and `length` are scratch, may throw bad_alloc), else by put_values.
+// rows and room for their text (`text` and `length` are scratch), else by put_values.
 void put_rows(Output& out, const int32_t* values, size_t m, int32_t rows, std::vector<char>& text,
               std::vector<size_t>& length) {
   if (rows < 2) {
@@ -158,8 +158,13 @@ void put_rows(Output& out, const int32_t* values, size_t m, int32_t rows, std::v
   job.m = m;
   job.rows = rows;
   job.stride = 5 * m + 8;  // a value below the table limit takes at most 5 bytes
-  text.resize(job.stride * static_cast<size_t>(rows));
-  length.resize(static_cast<size_t>(rows));
+  try {
+    text.resize(job.stride * static_cast<size_t>(rows));
+    length.resize(static_cast<size_t>(rows));
+  } catch (const std::bad_alloc&) {
+    put_values(out, values, m * static_cast<size_t>(rows));  // needs no more memory
+    return;
+  }
   job.text = text.data();
   job.length = length.data();
   run_lanes(std::min(thread_count(), rows), format_lane, &job);
