@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commutator/argument_lines.h"
 #include "commutator/commutator.h"
 
 namespace {
@@ -240,24 +241,14 @@ void release_arguments(CentralityArguments& a) {
 
 StatusCode read_centrality_arguments(FILE* parameter_file, int32_t selector,
                                      CentralityArguments& a) {
-  for (int32_t line = 0; line < 4; ++line) {
-    StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-    if (rc != STATUS_SUCCESS) return rc;
-    if (line == 0) {
-      rc = read_algebra_argument(line_buffer, a.algebra);
-    } else if (line == 1) {
-      rc = read_bin_rel_argument(line_buffer, a.left, a.algebra.size);
-    } else if (line == 2) {
-      rc = read_bin_rel_argument(line_buffer, a.right, a.algebra.size);
-    } else {
-      rc = read_congruence_or_conlist_argument(line_buffer, a.cong, a.list, a.algebra.size);
-    }
-    if (rc != STATUS_SUCCESS) {
-      help_centrality(selector);
-      return rc;
-    }
-  }
-  return STATUS_SUCCESS;
+  const auto help = [selector] { help_centrality(selector); };
+  StatusCode rc = read_algebra_and_relations(parameter_file, a.algebra, a.left, a.right, help);
+  if (rc != STATUS_SUCCESS) return rc;
+  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  if (rc != STATUS_SUCCESS) return rc;
+  rc = read_congruence_or_conlist_argument(line_buffer, a.cong, a.list, a.algebra.size);
+  if (rc != STATUS_SUCCESS) help();
+  return rc;
 }
 
 }  // namespace

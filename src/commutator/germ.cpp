@@ -9,6 +9,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "commutator/argument_lines.h"
 #include "commutator/commutator.h"
 
 int32_t germ_callback(const ClosureContext& context, void* user_data) {
@@ -119,21 +120,8 @@ struct GermArguments {
 };
 
 StatusCode read_germ_arguments(FILE* parameter_file, GermArguments& a) {
-  for (int32_t line = 0; line < 3; ++line) {
-    StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-    if (rc != STATUS_SUCCESS) return rc;
-    if (line == 0) {
-      rc = read_algebra_argument(line_buffer, a.algebra);
-    } else {
-      rc = read_bin_rel_argument(line_buffer, line == 1 ? a.tolerance : a.relation,
-                                 a.algebra.size);
-    }
-    if (rc != STATUS_SUCCESS) {
-      help_find_wexl_germ();
-      return rc;
-    }
-  }
-  return STATUS_SUCCESS;
+  return read_algebra_and_relations(parameter_file, a.algebra, a.tolerance, a.relation,
+                                    help_find_wexl_germ);
 }
 
 }  // namespace

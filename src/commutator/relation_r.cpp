@@ -8,6 +8,7 @@
 // when those agree, one bit test.
 #include <new>
 
+#include "commutator/argument_lines.h"
 #include "commutator/commutator.h"
 
 namespace {
@@ -97,27 +98,24 @@ struct RelationArguments {
 };
 
 StatusCode read_relation_arguments(FILE* parameter_file, RelationArguments& a) {
-  for (int32_t line = 0; line < 5; ++line) {
-    StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-    if (rc != STATUS_SUCCESS) return rc;
-    if (line == 0) {
-      rc = read_algebra_argument(line_buffer, a.algebra);
-    } else if (line == 1) {
-      rc = read_bin_rel_argument(line_buffer, a.left, a.algebra.size);
-    } else if (line == 2) {
-      rc = read_bin_rel_argument(line_buffer, a.right, a.algebra.size);
-    } else if (line == 3) {
-      rc = read_congruence_argument(line_buffer, a.cong, a.algebra.size);
-    } else {
-      rc = read_output_file_argument(line_buffer, a.output);
-    }
-    if (rc != STATUS_SUCCESS) {
-      help_compute_R();
-      if (line == 4) help_vectorlist_file_format();
-      return rc;
-    }
+  StatusCode rc =
+      read_algebra_and_relations(parameter_file, a.algebra, a.left, a.right, help_compute_R);
+  if (rc != STATUS_SUCCESS) return rc;
+  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  if (rc != STATUS_SUCCESS) return rc;
+  rc = read_congruence_argument(line_buffer, a.cong, a.algebra.size);
+  if (rc != STATUS_SUCCESS) {
+    help_compute_R();
+    return rc;
   }
-  return STATUS_SUCCESS;
+  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  if (rc != STATUS_SUCCESS) return rc;
+  rc = read_output_file_argument(line_buffer, a.output);
+  if (rc != STATUS_SUCCESS) {
+    help_compute_R();
+    help_vectorlist_file_format();
+  }
+  return rc;
 }
 
 }  // namespace

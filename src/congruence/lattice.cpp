@@ -65,45 +65,99 @@ StatusCode add_new_join(JoinRun& run, int32_t x) {
   return STATUS_SUCCESS;
 }
 
-StatusCode join_passes(JoinRun& run) {
-  ConList& list = *run.list;
-  int32_t n = list.length;
+// Pairs counted for the progress line of the join passes.
+struct PassCount {
   Progress progress = start_progress();
-  double total = half_square(list.count);
-  int32_t total_count = list.count;
+  double total = 0;
+  int32_t total_count = 0;
   double done = 0;
   int32_t counter = 0;
+};
+
+// Counts `pairs` pairs, reporting progress every 500 as the pass goes.
+void count_pairs(PassCount& c, const ConList& list, int32_t pairs) {
+  c.done += pairs;
+  c.counter += pairs;
+  if (c.counter < 500) return;
+  c.counter %= 500;
+  if (list.count != c.total_count) {
+    c.total_count = list.count;
+    c.total = half_square(c.total_count);
+  }
+  report_progress(c.progress.start, c.progress.last, c.total > 0 ? c.done / c.total : 0.0,
+                  "Conlat joins.");
+}
+
+// The join of members i and j in a pass: a new member with its line, or none.
+StatusCode visit_join(JoinRun& run, int32_t i, int32_t j, int32_t x, bool show_new,
+                      bool show_known) {
+  ConList& list = *run.list;
+  int32_t k = run.lattice.visible[x];
+  if (k < 0) {
+    if (add_new_join(run, x) != STATUS_SUCCESS) return STATUS_FAILURE;
+    k = list.count - 1;
+    if (show_new) {
+      msg_output("C%3d join C%3d = C%3d: ", i, j, k);
+      print_partition(list.length, vector_at(list, k));
+    }
+  } else if (show_known) {
+    msg_output_down("C%3d join C%3d = C%3d.", i, j, k);
+  }
+  return STATUS_SUCCESS;
+}
+
+// A pass whose pairs were scanned on the lanes: only the pairs whose join was not
+// a member when the pass began are visited; the others are counted.
+StatusCode walk_scanned_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
+                             const std::vector<std::vector<JoinCandidate>>& rows,
+                             bool show_new) {
+  ConList& list = *run.list;
+  auto skip = [&](int32_t pairs) {
+    if (pairs == 0) return true;
+    if (stop_requested()) return false;
+    count_pairs(c, list, pairs);
+    return true;
+  };
+  for (int32_t j = 0; j < m; ++j) {
+    int32_t at = std::max(j + 1, lo);
+    for (const JoinCandidate& candidate : rows[static_cast<size_t>(j)]) {
+      if (!skip(candidate.i - at) || stop_requested()) return STATUS_INTERRUPTED;
+      count_pairs(c, list, 1);
+      int32_t x = candidate.x >= 0 ? candidate.x : member_join(run, candidate.i, j);
+      if (visit_join(run, candidate.i, j, x, show_new, false) != STATUS_SUCCESS)
+        return STATUS_FAILURE;
+      at = candidate.i + 1;
+    }
+    if (at < m && !skip(m - at)) return STATUS_INTERRUPTED;
+  }
+  return STATUS_SUCCESS;
+}
+
+StatusCode join_passes(JoinRun& run) {
+  ConList& list = *run.list;
+  PassCount c;
+  c.total = half_square(list.count);
+  c.total_count = list.count;
   int32_t depth = message_depth;
   bool show_new = result_class_flags_at(depth) != 0;
   bool show_known = result_class_flags_at(depth + 1) != 0;
   int32_t lo = 0;
+  std::vector<std::vector<JoinCandidate>> scanned;
   while (true) {
     int32_t m = list.count;
-    for (int32_t j = 0; j < m; ++j) {
+    PassScanResult scan = show_known ? PASS_SCAN_SKIPPED : scan_join_pass(run.lattice, m, lo, scanned);
+    if (scan == PASS_SCAN_STOPPED) return STATUS_INTERRUPTED;
+    if (scan == PASS_SCAN_DONE) {
+      StatusCode rc = walk_scanned_pass(run, c, m, lo, scanned, show_new);
+      if (rc != STATUS_SUCCESS) return rc;
+    }
+    for (int32_t j = 0; j < m && scan != PASS_SCAN_DONE; ++j) {
       for (int32_t i = std::max(j + 1, lo); i < m; ++i) {
         if (stop_requested()) return STATUS_INTERRUPTED;
-        done += 1;
-        if (++counter == 500) {
-          counter = 0;
-          if (list.count != total_count) {
-            total_count = list.count;
-            total = half_square(total_count);
-          }
-          report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
-                          "Conlat joins.");
-        }
+        count_pairs(c, list, 1);
         int32_t x = member_join(run, i, j);
-        int32_t k = run.lattice.visible[x];
-        if (k < 0) {
-          if (add_new_join(run, x) != STATUS_SUCCESS) return STATUS_FAILURE;
-          k = list.count - 1;
-          if (show_new) {
-            msg_output("C%3d join C%3d = C%3d: ", i, j, k);
-            print_partition(n, vector_at(list, k));
-          }
-        } else if (show_known) {
-          msg_output_down("C%3d join C%3d = C%3d.", i, j, k);
-        }
+        if (visit_join(run, i, j, x, show_new, show_known) != STATUS_SUCCESS)
+          return STATUS_FAILURE;
       }
     }
     if (list.count == m) return STATUS_SUCCESS;
@@ -114,7 +168,11 @@ StatusCode join_passes(JoinRun& run) {
 void fill_join_table(JoinLattice& L, int32_t m, std::vector<int32_t>& table) {
   LatticeRows rows;
   prepare_rows(rows, L, m);
-  for (int32_t b = 0; b < m; ++b) join_row(rows, b, table.data() + static_cast<size_t>(m) * b);
+  std::vector<int8_t> state;
+  int32_t block = table_block_rows(m);
+  for (int32_t b = 0; b < m; b += block)
+    table_rows(rows, false, b, std::min(block, m - b), table.data() + static_cast<size_t>(m) * b,
+               state);
 }
 
 // Meets through the join-irreducible bitsets; the same lines as compute_meets.
@@ -163,19 +221,28 @@ StatusCode fast_meets(std::vector<int32_t>& table, const ConList& list, JoinLatt
       msg_error("Not enough memory to store meet congruence.");
       return STATUS_FAILURE;
     }
-    for (int32_t b = 0; b < m; ++b) {
-      if (b > 0 && stop_requested()) return STATUS_INTERRUPTED;
+    // A block of rows at a time, read on the pool's lanes where that pays; the
+    // stop test and the progress stay with each row.
+    int32_t block = table_block_rows(m);
+    std::vector<int8_t> state;
+    for (int32_t first = 0; first < m; first += block) {
+      if (first > 0 && stop_requested()) return STATUS_INTERRUPTED;
+      int32_t count = std::min(block, m - first);
       bool closed = false;
       try {
-        closed = meet_row(rows, b, table.data() + mm * static_cast<size_t>(b));
+        closed = table_rows(rows, true, first, count, table.data() + mm * static_cast<size_t>(first),
+                            state);
       } catch (const std::bad_alloc&) {
         msg_error("Not enough memory to store meet congruence.");
         return STATUS_FAILURE;
       }
       if (!closed) return not_closed();
-      done += b;
-      report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
-                      "Conlat meets.");
+      for (int32_t b = first; b < first + count; ++b) {
+        if (b > first && stop_requested()) return STATUS_INTERRUPTED;
+        done += b;
+        report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
+                        "Conlat meets.");
+      }
     }
   }
   msg_end("End of computing all meets.");
@@ -241,8 +308,15 @@ StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
   double total = static_cast<double>(n) * (n - 1) / 2.0 + 1.0;
   double done = 0;
   Progress progress = start_progress();
-  // (0,0) first, then every pair i < j in lexicographic order.
-  for (int32_t i = 0; i < n; ++i) {
+  // (0,0) first, then every pair i < j in lexicographic order; by blocks on the
+  // pool's lanes when that pays.
+  bool parallel = principal_parallel_allowed(algebra, prepared);
+  if (parallel) {
+    StatusCode rc = principal_loop_parallel(algebra, engine, list, index, known_pair,
+                                            progress.start, progress.last);
+    if (rc != STATUS_SUCCESS) return rc;
+  }
+  for (int32_t i = parallel ? n : 0; i < n; ++i) {
     for (int32_t j = (i == 0 ? 0 : i + 1); j < n; ++j) {
       if (stop_requested()) return STATUS_INTERRUPTED;
       done += 1;

@@ -56,4 +56,44 @@ bool meet_row(LatticeRows& rows, int32_t b, int32_t* row);
 // row by row from the compact form of a lattice of m members.
 [[nodiscard]] StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t m);
 
+// Pieces of the lattice computation on the pool's lanes (lattice_parallel.cpp).
+// Each writes exactly what its single-threaded loop writes; the lanes only compute.
+struct CgEngine;
+
+// True when the pair loop of all_principal_congruences may run by blocks: a
+// prepared engine, more than one thread, enough work, and every Cg(i,j) on the
+// union-find path (so no closure engine lines). Called inside the loop's section.
+bool principal_parallel_allowed(const Algebra& algebra, const CgEngine* engine);
+// That loop: every pair's Cg computed by the lanes a block at a time (reading
+// `known_pair` as it stood before the block), then added, indexed and reported
+// in pair order with the lines and progress of the single-threaded loop; the
+// same codes. `start` and `last` are the progress clock readings.
+[[nodiscard]] StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine,
+                                                 ConList& list, VectorIndex& index,
+                                                 std::vector<int32_t>& known_pair, time_t start,
+                                                 time_t& last);
+
+// A pair of a join pass whose join is not a member when the pass starts: the
+// member i (j is the row) and the join's pool number, -1 when it must be folded.
+struct JoinCandidate {
+  int32_t i;
+  int32_t x;
+};
+enum PassScanResult { PASS_SCAN_DONE, PASS_SCAN_SKIPPED, PASS_SCAN_STOPPED };
+// Scans the pass over members i > j, i >= lo, of the m members on the lanes:
+// rows[j] receives the pairs of row j whose join is not visible yet, in order.
+// SKIPPED when the pass is better run on one thread (small, one thread, joins
+// that need folding throughout, memory); STOPPED when the stop request was seen.
+PassScanResult scan_join_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
+                              std::vector<std::vector<JoinCandidate>>& rows);
+
+// Rows per block for table_rows on a lattice of m members (1: one at a time).
+int32_t table_block_rows(int32_t m);
+// Rows first .. first+count-1 of the join table (meet = false) or the meet table
+// into `out` (m entries per row), read on the lanes where that changes nothing
+// and computed here otherwise, as join_row and meet_row do; false when some meet
+// is not a member (may throw bad_alloc). `state` is scratch.
+bool table_rows(LatticeRows& rows, bool meet, int32_t first, int32_t count, int32_t* out,
+                std::vector<int8_t>& state);
+
 }  // namespace congruence_internal

@@ -211,19 +211,21 @@ StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t
   return write_algebra_file(path, [&](Output& out) {
     LatticeRows rows;
     prepare_rows(rows, lattice, m);
-    std::vector<int32_t> row(static_cast<size_t>(m));
+    // A block of rows at a time, read on the pool's lanes where that pays.
+    int32_t block = table_block_rows(m);
+    std::vector<int32_t> values(static_cast<size_t>(m) * static_cast<size_t>(block));
+    std::vector<int8_t> state;
     put_line(out, m);
     for (int32_t operation = 0; operation < 2; ++operation) {
       out.operation = operation;
       put_line(out, 2);
-      for (int32_t b = 0; b < m; ++b) {
-        if (operation == 0) {
-          join_row(rows, b, row.data());
-        } else if (!meet_row(rows, b, row.data())) {
+      for (int32_t b = 0; b < m; b += block) {
+        int32_t count = std::min(block, m - b);
+        if (!table_rows(rows, operation == 1, b, count, values.data(), state)) {
           out.failed = true;  // cannot happen for a whole congruence lattice
           return;
         }
-        put_values(out, row.data(), row.size());
+        put_values(out, values.data(), static_cast<size_t>(m) * static_cast<size_t>(count));
       }
     }
   });

@@ -5,30 +5,18 @@
 // Every failure returns -2 after it has been reported; the closing line is written
 // only on success. The records are owned by locals, so every path releases what it
 // loaded.
-#include <new>
-
+#include "construct/command_lines.h"
 #include "construct/construct.h"
 
 namespace {
 
-constexpr int32_t MAX_COMPONENTS = 199;
-constexpr int32_t UNIVERSE_ENTRY_BOUND = 10000;
-
 // The body of \product_congruence after its section line.
 StatusCode create_product_congruence(FILE* parameter_file) {
   VectorList universe;
-  if (read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file) != STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
-  if (read_vector_list_argument(line_buffer, universe, UNIVERSE_ENTRY_BOUND) != STATUS_SUCCESS) {
-    help_product_congruence();
+  if (read_universe_line(parameter_file, universe, help_product_congruence) != STATUS_SUCCESS) {
     return STATUS_FAILURE;
   }
   const int32_t k = universe.length;
-  if (k > MAX_COMPONENTS) {
-    msg_error("Illegal number %d of components (should be at most %d).", k, MAX_COMPONENTS);
-    return STATUS_FAILURE;
-  }
   // Without vectors every coordinate would have size 0 and the congruence no
   // element; there is nothing to compute or to write.
   if (universe.count == 0) {
@@ -37,26 +25,18 @@ StatusCode create_product_congruence(FILE* parameter_file) {
     return STATUS_FAILURE;
   }
   std::vector<int32_t> sizes;
-  try {
-    sizes.resize(static_cast<size_t>(k));
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory to store component sizes.");
-    help_product_congruence();
+  if (resize_or_report(sizes, static_cast<size_t>(k), "store component sizes",
+                       help_product_congruence) != STATUS_SUCCESS) {
     return STATUS_FAILURE;
   }
   coordinate_sizes(universe, sizes.data());
   std::vector<Partition> thetas;
-  try {
-    thetas.resize(static_cast<size_t>(k));
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory to store partitions.");
-    help_product_congruence();
+  if (resize_or_report(thetas, static_cast<size_t>(k), "store partitions",
+                       help_product_congruence) != STATUS_SUCCESS) {
     return STATUS_FAILURE;
   }
   for (int32_t i = 0; i < k; ++i) {
-    if (read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file) != STATUS_SUCCESS) {
-      return STATUS_FAILURE;
-    }
+    if (next_argument_line(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
     if (read_congruence_argument(line_buffer, thetas[static_cast<size_t>(i)],
                                  -sizes[static_cast<size_t>(i)]) != STATUS_SUCCESS) {
       msg_notice("%d congruence description lines needed.", k);
@@ -65,13 +45,9 @@ StatusCode create_product_congruence(FILE* parameter_file) {
     }
   }
   char output_name[OUTPUT_NAME_SIZE];
-  if (read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file) != STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
-  if (read_output_file_argument(line_buffer, output_name) != STATUS_SUCCESS) {
-    msg_notice("%d congruence lines and an output line needed.", k);
-    help_product_congruence();
-    help_conlist_file_format();
+  if (read_output_line(parameter_file, output_name,
+                       "%d congruence lines and an output line needed.", k,
+                       help_product_congruence, help_conlist_file_format) != STATUS_SUCCESS) {
     return STATUS_FAILURE;
   }
   ConList product;

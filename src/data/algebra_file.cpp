@@ -134,10 +134,7 @@ StatusCode read_algebra(const char* path, Algebra& algebra) {
 StatusCode write_algebra(const char* path, const Algebra& algebra) {
   msg_step("Writing algebra to `%s'.", path);
   OutputFile out;
-  if (open_output(path, out) != STATUS_SUCCESS) {
-    msg_error("Cannot open output file.");
-    return STATUS_FAILURE;
-  }
+  if (open_output(path, out) != STATUS_SUCCESS) return STATUS_FAILURE;
   put_number(out, algebra.size);
   put_char(out, '\n');
   for (const Operation& operation : algebra.operations) {
@@ -154,9 +151,5 @@ StatusCode write_algebra(const char* path, const Algebra& algebra) {
     }
     if (out.failed) break;
   }
-  if (commit_output(out) != STATUS_SUCCESS) {
-    msg_error("Error writing file.");
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
+  return commit_output(out);
 }

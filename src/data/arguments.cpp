@@ -6,14 +6,25 @@
 // matching closing brace; braces nest, and whatever follows the closing brace is
 // left to the caller. Every reader reports its own failure and the help of the
 // description it expected; the caller passes the code on.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "data/data.h"
+#include "data/description.h"
 
 namespace {
+
+// Removes `name` only when it is a plain file. A device such as /dev/null, a pipe
+// or a symbolic link stays: removing it would destroy something that is not the
+// command's output (run as root, the machine's /dev/null itself).
+void remove_if_regular_file(const char* name) {
+  struct stat info;
+  if (lstat(name, &info) == 0 && S_ISREG(info.st_mode)) remove(name);
+}
 
 // The argument of `line`: its text starts at `start` and has `length` characters.
 // Returns the position after the matching closing brace, or null when the line
@@ -43,13 +54,12 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// True when `line` is the description `keyword`{...}; its text is then in `argument`.
+}  // namespace
+
 bool read_description(const char* line, const char* keyword, char* argument, size_t size) {
   return match_keyword(line, keyword) == KEYWORD_MATCH &&
          extract_argument_sized(line, argument, size) != nullptr;
 }
-
-}  // namespace
 
 int32_t match_keyword(const char* line, const char* keyword) {
   size_t length = 0;
@@ -116,7 +126,7 @@ StatusCode read_output_file_argument(const char* line, char* name) {
     return STATUS_FAILURE;
   }
   fclose(file);
-  remove(name);
+  remove_if_regular_file(name);
   msg_input("The output file is `%s'.", name);
   return STATUS_SUCCESS;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "data/data.h"
+#include "data/description.h"
 
 namespace {
 
@@ -101,8 +102,7 @@ StatusCode pick_congruence_from_file(const char* text, Partition& partition, int
 
 StatusCode read_conlist_argument(const char* line, ConList& list, int32_t expected) {
   char name[LINE_BUFFER_SIZE];
-  if (match_keyword(line, "\\conlist_file") != KEYWORD_MATCH ||
-      extract_argument_sized(line, name, sizeof name) == nullptr) {
+  if (!read_description(line, "\\conlist_file", name, sizeof name)) {
     msg_error("Conlist description expected.");
     help_conlist_description();
     return STATUS_FAILURE;
@@ -112,8 +112,7 @@ StatusCode read_conlist_argument(const char* line, ConList& list, int32_t expect
 
 StatusCode read_congruence_argument(const char* line, Partition& partition, int32_t expected) {
   char text[LINE_BUFFER_SIZE];
-  if (match_keyword(line, "\\congruence") != KEYWORD_MATCH ||
-      extract_argument_sized(line, text, sizeof text) == nullptr) {
+  if (!read_description(line, "\\congruence", text, sizeof text)) {
     msg_error("Congruence description expected.");
     help_congruence_description();
     return STATUS_FAILURE;
@@ -165,8 +164,7 @@ StatusCode parse_congruence(const char* text, Partition& partition, int32_t expe
 
 StatusCode read_bin_rel_argument(const char* line, VectorList& list, int32_t size) {
   char text[LINE_BUFFER_SIZE];
-  if (match_keyword(line, "\\bin_rel") != KEYWORD_MATCH ||
-      extract_argument_sized(line, text, sizeof text) == nullptr) {
+  if (!read_description(line, "\\bin_rel", text, sizeof text)) {
     msg_error("Binary relation description expected.");
     help_bin_rel_description();
     return STATUS_FAILURE;

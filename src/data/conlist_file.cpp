@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int64_t kUnknownSizeReserve = int64_t{1} << 20;  // entries, for pipes
-
 StatusCode format_failure() {
   help_conlist_file_format();
   return STATUS_FAILURE;
@@ -93,10 +91,7 @@ StatusCode read_congruence(InputFile& in, ConList& list, int32_t index) {
 // Reads the `count` congruences of the body into `list`; -1 or -2 after reporting.
 StatusCode read_congruences(InputFile& in, ConList& list, int32_t count) {
   try {
-    int64_t wanted = int64_t{count} * list.length;
-    int64_t remaining = remaining_input_bytes(in);
-    int64_t room = remaining < 0 ? kUnknownSizeReserve : remaining / 2 + 1;
-    list.data.reserve(static_cast<size_t>(std::min(wanted, room)));
+    list.data.reserve(entries_to_reserve(in, int64_t{count} * list.length));
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to point to congruences.");
     return format_failure();
@@ -166,10 +161,7 @@ StatusCode write_conlist(const char* path, const ConList& list) {
   }
   msg_step("Writing congruence(s) to `%s'.", path);
   OutputFile out;
-  if (open_output(path, out) != STATUS_SUCCESS) {
-    msg_error("Cannot open output file.");
-    return STATUS_FAILURE;
-  }
+  if (open_output(path, out) != STATUS_SUCCESS) return STATUS_FAILURE;
   put_number(out, n);
   put_text(out, ",0\n");
   for (int32_t i = 0; i < list.count && !out.failed; ++i) {
@@ -181,9 +173,5 @@ StatusCode write_conlist(const char* path, const ConList& list) {
     }
     put_char(out, '\n');
   }
-  if (commit_output(out) != STATUS_SUCCESS) {
-    msg_error("Error writing file.");
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
+  return commit_output(out);
 }

@@ -128,3 +128,10 @@ int64_t remaining_input_bytes(const InputFile& in) {
   }
   return std::max<int64_t>(0, static_cast<int64_t>(info.st_size) - input_offset(in));
 }
+
+size_t entries_to_reserve(const InputFile& in, int64_t wanted) {
+  constexpr int64_t kUnknownSizeReserve = int64_t{1} << 20;
+  const int64_t remaining = remaining_input_bytes(in);
+  const int64_t room = remaining < 0 ? kUnknownSizeReserve : remaining / 2 + 1;
+  return static_cast<size_t>(std::min(wanted, room));
+}

@@ -76,3 +76,8 @@ int64_t input_offset(const InputFile& in);
 bool seek_input(InputFile& in, int64_t offset);
 // Bytes left after the current position, or -1 when the file is not a regular file.
 int64_t remaining_input_bytes(const InputFile& in);
+// The number of entries worth reserving for `wanted` entries still to be read: no
+// more than the rest of the file can hold (every entry takes at least a digit and a
+// delimiter), and 2^20 when the rest has no known size (a pipe). A declared count is
+// thus never trusted for memory.
+size_t entries_to_reserve(const InputFile& in, int64_t wanted);

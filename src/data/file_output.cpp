@@ -61,11 +61,8 @@ StatusCode open_in_place(OutputFile& out, bool remove_on_failure) {
   return STATUS_SUCCESS;
 }
 
-}  // namespace
-
-OutputFile::~OutputFile() { abandon_output(*this); }
-
-StatusCode open_output(const char* path, OutputFile& out) {
+// open_output without the report.
+StatusCode open_target(const char* path, OutputFile& out) {
   try {
     out.target = path;
     out.buffer.reset(new char[kBufferSize]);
@@ -110,6 +107,37 @@ StatusCode open_output(const char* path, OutputFile& out) {
   return STATUS_SUCCESS;
 }
 
+// commit_output without the report.
+StatusCode commit_target(OutputFile& out) {
+  if (flush_output(out) != STATUS_SUCCESS) {
+    abandon_output(out);
+    return STATUS_FAILURE;
+  }
+  FILE* file = out.file;
+  out.file = nullptr;
+  if (std::fclose(file) != 0) {
+    abandon_output(out);
+    return STATUS_FAILURE;
+  }
+  if (!out.temporary.empty() && std::rename(out.temporary.c_str(), out.target.c_str()) != 0) {
+    abandon_output(out);
+    return STATUS_FAILURE;
+  }
+  out.temporary.clear();
+  out.remove_on_failure = false;
+  return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() { abandon_output(*this); }
+
+StatusCode open_output(const char* path, OutputFile& out) {
+  if (open_target(path, out) == STATUS_SUCCESS) return STATUS_SUCCESS;
+  msg_error("Cannot open output file.");
+  return STATUS_FAILURE;
+}
+
 StatusCode flush_output(OutputFile& out) {
   if (out.failed || out.file == nullptr) {
     out.failed = true;
@@ -146,23 +174,9 @@ void put_number(OutputFile& out, int32_t number) {
 }
 
 StatusCode commit_output(OutputFile& out) {
-  if (flush_output(out) != STATUS_SUCCESS) {
-    abandon_output(out);
-    return STATUS_FAILURE;
-  }
-  FILE* file = out.file;
-  out.file = nullptr;
-  if (std::fclose(file) != 0) {
-    abandon_output(out);
-    return STATUS_FAILURE;
-  }
-  if (!out.temporary.empty() && std::rename(out.temporary.c_str(), out.target.c_str()) != 0) {
-    abandon_output(out);
-    return STATUS_FAILURE;
-  }
-  out.temporary.clear();
-  out.remove_on_failure = false;
-  return STATUS_SUCCESS;
+  if (commit_target(out) == STATUS_SUCCESS) return STATUS_SUCCESS;
+  msg_error("Error writing file.");
+  return STATUS_FAILURE;
 }
 
 void abandon_output(OutputFile& out) {

@@ -32,9 +32,9 @@ struct OutputFile {
   ~OutputFile();  // abandons the output unless it was committed
 };
 
-// Prepares `out` for writing `path`. -1, or -2 without a message when neither a
-// temporary file beside the target nor the target itself can be opened, or when
-// the target exists and may not be written (the caller reports).
+// Prepares `out` for writing `path`. -1, or -2 after reporting "Cannot open output
+// file." when neither a temporary file beside the target nor the target itself can
+// be opened, or when the target exists and may not be written.
 [[nodiscard]] StatusCode open_output(const char* path, OutputFile& out);
 
 // Hands the buffered bytes to the stream; -1, or -2 without a message when a
@@ -51,8 +51,8 @@ inline void put_char(OutputFile& out, char c) {
 }
 
 // Flushes and closes the output and renames the temporary file over the target.
-// -1 with the complete file in place, or -2 without a message after removing the
-// temporary file (the target is then untouched).
+// -1 with the complete file in place, or -2 after removing the temporary file (the
+// target is then untouched) and reporting "Error writing file.".
 [[nodiscard]] StatusCode commit_output(OutputFile& out);
 
 // Closes the output and removes what was written. Safe on a closed handle.

@@ -85,6 +85,15 @@ int write_decimal(int32_t value, char* out) {
   return written;
 }
 
+// -1 when a partition may have `size` elements, otherwise -2 after reporting.
+StatusCode check_partition_size(int32_t size) {
+  if (size < 0 || size > MAX_SET_SIZE) {
+    msg_error("Illegal algebra size %d (should be in [%d, %d]).", size, 0, MAX_SET_SIZE);
+    return STATUS_FAILURE;
+  }
+  return STATUS_SUCCESS;
+}
+
 }  // namespace
 
 void to_least_elements(int32_t n, int32_t* v) { to_first_occurrences(n, v); }
@@ -134,10 +143,7 @@ int32_t format_partition(int32_t n, const int32_t* v, std::string& text) {
 }
 
 StatusCode make_zero_partition(Partition& partition) {
-  if (partition.size < 0 || partition.size > MAX_SET_SIZE) {
-    msg_error("Illegal algebra size %d (should be in [%d, %d]).", partition.size, 0, MAX_SET_SIZE);
-    return STATUS_FAILURE;
-  }
+  if (check_partition_size(partition.size) != STATUS_SUCCESS) return STATUS_FAILURE;
   try {
     partition.entries.resize(static_cast<size_t>(partition.size));
   } catch (const std::bad_alloc&) {
@@ -149,10 +155,7 @@ StatusCode make_zero_partition(Partition& partition) {
 }
 
 StatusCode make_one_partition(Partition& partition) {
-  if (partition.size < 0 || partition.size > MAX_SET_SIZE) {
-    msg_error("Illegal algebra size %d (should be in [%d, %d]).", partition.size, 0, MAX_SET_SIZE);
-    return STATUS_FAILURE;
-  }
+  if (check_partition_size(partition.size) != STATUS_SUCCESS) return STATUS_FAILURE;
   try {
     partition.entries.assign(static_cast<size_t>(partition.size), 0);
   } catch (const std::bad_alloc&) {

@@ -8,10 +8,7 @@
 StatusCode write_type_labels(const char* path, const TypeLabelList& labels) {
   msg_step("Writing type label(s) to `%s'.", path);
   OutputFile out;
-  if (open_output(path, out) != STATUS_SUCCESS) {
-    msg_error("Cannot open output file.");
-    return STATUS_FAILURE;
-  }
+  if (open_output(path, out) != STATUS_SUCCESS) return STATUS_FAILURE;
   put_number(out, labels.count);
   put_text(out, "\n\n");
   for (int32_t i = 0; i < labels.count && !out.failed; ++i) {
@@ -22,9 +19,5 @@ StatusCode write_type_labels(const char* path, const TypeLabelList& labels) {
     }
     put_char(out, '\n');
   }
-  if (commit_output(out) != STATUS_SUCCESS) {
-    msg_error("Error writing file.");
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
+  return commit_output(out);
 }

@@ -16,18 +16,9 @@
 
 namespace {
 
-constexpr int64_t kUnknownSizeReserve = int64_t{1} << 20;  // entries, for pipes
-
 StatusCode format_failure() {
   help_vectorlist_file_format();
   return STATUS_FAILURE;
-}
-
-// Entries worth reserving for `wanted` entries when `remaining` bytes are left
-// (-1: unknown).
-size_t entries_to_reserve(int64_t wanted, int64_t remaining) {
-  int64_t room = remaining < 0 ? kUnknownSizeReserve : remaining / 2 + 1;
-  return static_cast<size_t>(std::min(wanted, room));
 }
 
 // Makes room for `more` entries behind the data, growing geometrically.
@@ -110,7 +101,7 @@ StatusCode read_vector_list(const char* path, VectorList& list, int32_t bound) {
   }
   try {
     int64_t wanted = int64_t{result.count} * result.length;
-    result.data.reserve(entries_to_reserve(wanted, remaining_input_bytes(in)));
+    result.data.reserve(entries_to_reserve(in, wanted));
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to point to vectors.");
     return format_failure();
@@ -133,7 +124,6 @@ StatusCode write_vector_list(const char* path, const VectorList& list) {
   msg_step("Writing vector(s) to `%s'.", path);
   OutputFile out;
   if (open_output(path, out) != STATUS_SUCCESS) {
-    msg_error("Cannot open output file.");
     help_generate_subalgebra();
     return STATUS_FAILURE;
   }
@@ -155,9 +145,5 @@ StatusCode write_vector_list(const char* path, const VectorList& list) {
     put_number(out, v[list.length - 1]);
     put_char(out, '\n');
   }
-  if (commit_output(out) != STATUS_SUCCESS) {
-    msg_error("Error writing file.");
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
+  return commit_output(out);
 }

@@ -4,6 +4,7 @@
 // byte, with the names below in table order; the first equal name's handler runs
 // with the parameter file positioned at its first argument line.
 #include <cstring>
+#include <new>
 
 #include "closure/closure.h"
 #include "commutator/commutator.h"
@@ -46,6 +47,19 @@ constexpr CommandEntry kCommands[] = {
     {"\\find_wexl_germ", command_find_wexl_germ, nullptr, 0},
 };
 
+// Runs one handler. Every place that can run out of memory reports it with its own
+// message; should an allocation failure still escape a handler, it ends the command
+// with an error line instead of ending the process.
+StatusCode run_handler(const CommandEntry& command, FILE* parameter_file) {
+  try {
+    if (command.selected != nullptr) return command.selected(parameter_file, command.selector);
+    return command.plain(parameter_file);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to complete the command.");
+    return STATUS_FAILURE;
+  }
+}
+
 }  // namespace
 
 StatusCode dispatch_command(FILE* parameter_file) {
@@ -54,8 +68,7 @@ StatusCode dispatch_command(FILE* parameter_file) {
   }
   for (const CommandEntry& command : kCommands) {
     if (strcmp(line_buffer, command.name) != 0) continue;
-    if (command.selected != nullptr) return command.selected(parameter_file, command.selector);
-    return command.plain(parameter_file);
+    return run_handler(command, parameter_file);
   }
   msg_error("Unrecognized command `%s'.", line_buffer);
   help_commands();

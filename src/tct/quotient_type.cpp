@@ -244,7 +244,9 @@ int32_t subtrace_type(const Algebra& algebra, const Partition& alpha, const Part
   msg_begin("Computing the type of the subtrace (%d, %d).", a, b);
   int32_t type = 0;
   try {
-    if (deeper_lines_hidden()) type = subtrace_type_quiet(algebra, alpha, beta, a, b, negation);
+    if (deeper_lines_hidden() && logged_closures_fit(algebra, beta, 4)) {
+      type = subtrace_type_quiet(algebra, alpha, beta, a, b, negation);
+    }
     if (type == 0) type = subtrace_type_logged(algebra, alpha, beta, a, b, negation);
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to compute type.");

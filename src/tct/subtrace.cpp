@@ -244,6 +244,26 @@ void write_term_line(const ClosureContext& context) {
 
 bool deeper_lines_hidden() { return log_class_flags() == 0 && result_class_flags() == 0; }
 
+bool logged_closures_fit(const Algebra& algebra, const Partition& beta, int32_t k) {
+  const int32_t n = algebra.size;
+  auto power = [k](int64_t base) {
+    int64_t p = 1;
+    for (int32_t j = 0; j < k; ++j) p *= base;
+    return p;
+  };
+  if (power(n) <= MAX_VECTORS) return true;
+  // A closure from tuples inside one block of a congruence stays inside the
+  // blocks' k-th powers.
+  if (!is_compatible(algebra, beta.entries)) return false;
+  std::vector<int64_t> block_size(static_cast<size_t>(n), 0);
+  for (int32_t x = 0; x < n; ++x) {
+    ++block_size[static_cast<size_t>(beta.entries[static_cast<size_t>(x)])];
+  }
+  int64_t total = 0;
+  for (int64_t size : block_size) total += power(size);
+  return total <= MAX_VECTORS;
+}
+
 int32_t is_polynomial_image(const Algebra& algebra, int32_t a, int32_t b, int32_t c, int32_t d) {
   if (a == b || (a == c && b == d)) return YES;
   VectorList list;
@@ -295,7 +315,7 @@ StatusCode find_subtrace(const Algebra& algebra, const Partition& alpha, const P
   QuietSubtrace quiet_state;
   QuietSubtrace* quiet = nullptr;
   try {
-    if (deeper_lines_hidden()) {
+    if (deeper_lines_hidden() && logged_closures_fit(algebra, beta, 2)) {
       prepare_quiet_subtrace(quiet_state, algebra, alpha.entries.data(), beta);
       quiet = &quiet_state;
     }

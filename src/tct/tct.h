@@ -77,16 +77,17 @@ int32_t check_subtrace(const Algebra& algebra, const Partition& alpha, const Par
 
 // The first subtrace (first, second) in lexicographic order with its negation flag;
 // silent closures replace the logged ones when the lines inside the search reach
-// no channel. -1 found; -2 none ("No subtrace found, is <alpha,beta> tame?") or failure;
+// no channel and the logged closures in A^2 could not run out of room (so the
+// answer, or the failure, is the same at every verbosity). -1 found; -2 none ("No subtrace found, is <alpha,beta> tame?") or failure;
 // -21 interrupted (the stop flag is read after every rejected pair).
 [[nodiscard]] StatusCode find_subtrace(const Algebra& algebra, const Partition& alpha,
                                        const Partition& beta, int32_t& first, int32_t& second,
                                        int32_t& negation);
 
 // The type 1..5 of the subtrace (a, b) from the patterns of the binary polynomial
-// tables modulo alpha; when the lines inside reach no channel and alpha is a
-// congruence, found by a silent closure in (A/alpha)^4. -2 failure (reported);
-// -21 interrupted.
+// tables modulo alpha; when the lines inside reach no channel, alpha is a
+// congruence and the logged closure in A^4 could not run out of room, found by a
+// silent closure in (A/alpha)^4. -2 failure (reported); -21 interrupted.
 int32_t subtrace_type(const Algebra& algebra, const Partition& alpha, const Partition& beta,
                       int32_t a, int32_t b, int32_t negation);
 

@@ -119,7 +119,7 @@ std::vector<InterruptCase> cases() {
        {"s.p1"},
        {}},
       {"principal_congruences",
-       {{"cyc.alg", unary_algebra(700, successor_mod)}},
+       {{"cyc.alg", unary_algebra(1000, successor_mod)}},
        lattice_block("cyc.alg"),
        "Generating all principal congruences.", 100,
        {"End of generating principal congruences."},

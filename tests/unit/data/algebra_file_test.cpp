@@ -164,10 +164,7 @@ TEST_F(AlgebraFileTest, RejectsBadFilesWithExactMessages) {
     EXPECT_EQ(STATUS_FAILURE, read_algebra(p.c_str(), algebra));
     EXPECT_EQ(0, algebra.size);
     EXPECT_TRUE(algebra.operations.empty());
-    std::string text = log();
-    EXPECT_NE(std::string::npos, text.find(std::string("\n!! ") + c.error + kFormatHelp)) << text;
-    EXPECT_EQ(1u, count_of(text, "\n!! "));
-    EXPECT_EQ(std::string::npos, text.find("End of reading algebra."));
+    file_test::expect_single_error(log(), c.error, kFormatHelp, "End of reading algebra.");
   }
 }
 

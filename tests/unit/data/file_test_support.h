@@ -53,6 +53,16 @@ inline size_t count_of(const std::string& text, const std::string& piece) {
   return n;
 }
 
+// Expects the log `text` of a failed read to hold exactly one error line, the
+// line `error` followed at once by `help` (the format help the reader shows), and
+// not the reader's closing line `end_line`.
+inline void expect_single_error(const std::string& text, const std::string& error,
+                                const std::string& help, const std::string& end_line) {
+  EXPECT_NE(std::string::npos, text.find("\n!! " + error + help)) << text;
+  EXPECT_EQ(1u, count_of(text, "\n!! "));
+  EXPECT_EQ(std::string::npos, text.find(end_line));
+}
+
 // The log and results files point at temporary files; the console is replaced by
 // the host senders, left null, so console text is dropped.
 struct LogCapture {

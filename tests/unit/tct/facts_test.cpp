@@ -36,12 +36,15 @@ bool read_cons(const std::string& path, int32_t n, ConList& list) {
   return true;
 }
 
-// Algebras whose labelling takes longer than a few seconds here.
-const std::set<std::string> kSlow = {};
+// Algebras whose labelling takes longer than a few seconds here. S5: the closure in
+// A^4 for the cover <A5,S5> (type 2, so it is never stopped early) grows past the
+// engine's 9,999,999 records, and the labelling ends on that error after about
+// 20 seconds and 600 MB, at every verbosity.
+const std::set<std::string> kSlow = {"S5"};
 
 // Type sets that facts.tsv does not record (its entry is "timeout"), worked out
 // by hand: Con(S5) is 0 < A5 < S5; A5 is a non-abelian simple minimal normal
-// subgroup (type 3) and S5/A5 is Z_2 (type 2).
+// subgroup (type 3) and S5/A5 is Z_2 (type 2). (S5 is in kSlow, see there.)
 const std::map<std::string, std::string> kWorkedOut = {{"S5", "{2,3}"}};
 
 }  // namespace

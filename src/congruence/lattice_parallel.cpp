@@ -1,0 +1,378 @@
+// The congruence lattice's independent pieces on several threads.
+//
+// The pool's lanes only compute: principal congruences of a block of pairs, the
+// pool elements of a pass's joins, rows of the join and meet tables. Everything
+// with an effect (list members, the index, the known-pair table, message lines,
+// progress, stop tests) stays on the calling thread, which walks the results in
+// the order of the single-threaded loops, so every byte written is the same at
+// any thread count. The lanes read shared state that the caller changes only
+// between jobs; each lane has scratch space of its own.
+#include <algorithm>
+#include <atomic>
+#include <new>
+
+#include "congruence/cg_engine.h"
+#include "congruence/lattice_internal.h"
+
+namespace congruence_internal {
+
+namespace {
+
+// Below these amounts of work the fork-join costs more than it saves.
+constexpr double kPrincipalMinWork = 4e6;  // sum over the pairs of n * translation size
+constexpr int64_t kPassMinPairs = 1 << 17;
+constexpr int64_t kRowsMinCells = 1 << 18;
+
+bool pool_usable() { return thread_count() > 1 && !on_pool_thread(); }
+
+// ---------------------------------------------------------------------------
+// Principal congruences.
+// ---------------------------------------------------------------------------
+
+// An engine sharing the prepared translations of `source`, with scratch of its own.
+void copy_engine(const CgEngine& source, CgEngine& copy) {
+  size_t n = static_cast<size_t>(source.n);
+  copy.n = source.n;
+  copy.translations = source.translations;  // their rows stay owned by `source`
+  copy.has_operations = source.has_operations;
+  copy.label.resize(n);
+  copy.next_member.resize(n);
+  copy.block_size.resize(n);
+  copy.first_seen.resize(n);
+  copy.queue.reserve(2 * n);
+  copy.known_pair = source.known_pair;
+  copy.known_list = source.known_list;
+}
+
+// Rough cost of all principal congruences: pairs x elements x translation entries.
+double principal_work(const Algebra& algebra) {
+  double n = algebra.size;
+  double entries = 0;
+  for (const Operation& op : algebra.operations) {
+    double row = 1;
+    for (int32_t k = 1; k < op.arity; ++k) row *= n;
+    entries += op.arity * row;
+  }
+  return n * (n - 1) / 2.0 * n * std::max(entries, 1.0);
+}
+
+constexpr int8_t kPairPending = 0;
+constexpr int8_t kPairDone = 1;
+
+struct PrincipalBlock {
+  std::vector<CgEngine>* engines = nullptr;
+  const int32_t* pairs = nullptr;  // 2 per pair of the block
+  int32_t count = 0;
+  int32_t n = 0;
+  int32_t* results = nullptr;  // n per pair
+  int8_t* state = nullptr;
+  std::atomic<int32_t> next{0};
+};
+
+void principal_lane(void* data, int32_t lane) {
+  PrincipalBlock& b = *static_cast<PrincipalBlock*>(data);
+  CgEngine& engine = (*b.engines)[static_cast<size_t>(lane)];
+  for (int32_t p = b.next.fetch_add(1); p < b.count; p = b.next.fetch_add(1)) {
+    if (stop_requested()) return;  // the caller sees the flag before this pair
+    int32_t* result = b.results + static_cast<size_t>(p) * static_cast<size_t>(b.n);
+    if (cg_generate(engine, b.pairs + 2 * static_cast<size_t>(p), 1, result) != STATUS_SUCCESS)
+      return;
+    b.state[p] = kPairDone;
+  }
+}
+
+// The lines of generate_congruence_using on its union-find path, for a result
+// computed elsewhere.
+void write_principal_lines(int32_t n, const int32_t* result) {
+  msg_begin("Generating the congruence.");
+  msg_end("End of generating the congruence.");
+  if (result_class_flags() != 0) {
+    msg_output("RESULT: ");
+    print_partition(n, result);
+  }
+}
+
+// The body of the pair loop of all_principal_congruences for Cg(i,j) = `cg`.
+StatusCode add_principal(ConList& list, VectorIndex& index, std::vector<int32_t>& known_pair,
+                         int32_t i, int32_t j, const int32_t* cg) {
+  int32_t n = list.length;
+  int32_t k = index_find(index, list.data.data(), cg);
+  if (!known_pair.empty())
+    known_pair[static_cast<size_t>(i) * static_cast<size_t>(n) + j] = k >= 0 ? k : list.count;
+  if (k >= 0) {
+    msg_output("Cg(%2d ,%2d )=C%d.", i, j, k);
+    return STATUS_SUCCESS;
+  }
+  bool added = append_vector(cg, list) == STATUS_SUCCESS;
+  if (added) {
+    try {
+      index_insert(index, list.data.data(), list.count - 1);
+    } catch (const std::bad_alloc&) {
+      msg_error("Not enough continuous memory to add vector.");
+      added = false;
+    }
+  }
+  if (!added) {
+    release_conlist(list);
+    return STATUS_FAILURE;
+  }
+  if (result_class_flags() != 0) {
+    msg_output("Cg(%2d ,%2d )=C%d: ", i, j, list.count - 1);
+    print_partition(n, cg);
+  }
+  return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+bool principal_parallel_allowed(const Algebra& algebra, const CgEngine* engine) {
+  if (engine == nullptr || !pool_usable()) return false;
+  if (principal_work(algebra) < kPrincipalMinWork) return false;
+  // Each Cg(i,j) must take the union-find path, whose lines the caller writes.
+  ++message_depth;
+  bool fast = cg_fast_path_allowed(algebra, 1);
+  --message_depth;
+  return fast;
+}
+
+StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine, ConList& list,
+                                   VectorIndex& index, std::vector<int32_t>& known_pair,
+                                   time_t start, time_t& last) {
+  int32_t n = algebra.size;
+  int32_t lanes = thread_count();
+  int32_t block_size = std::max(256, 32 * lanes);
+  std::vector<CgEngine> engines;
+  std::vector<int32_t> pairs, results;
+  std::vector<int8_t> state;
+  try {
+    engines.resize(static_cast<size_t>(lanes));
+    for (CgEngine& e : engines) copy_engine(engine, e);
+    pairs.reserve(2 * static_cast<size_t>(block_size));
+    results.resize(static_cast<size_t>(block_size) * static_cast<size_t>(n));
+    state.resize(static_cast<size_t>(block_size));
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store congruence.");
+    return STATUS_FAILURE;
+  }
+  double total = static_cast<double>(n) * (n - 1) / 2.0 + 1.0;
+  double done = 0;
+  // (0,0) first, then every pair i < j in lexicographic order, a block at a time.
+  int32_t i = 0, j = 0;
+  while (i < n) {
+    pairs.clear();
+    for (; i < n && static_cast<int32_t>(pairs.size()) < 2 * block_size;) {
+      pairs.push_back(i);
+      pairs.push_back(j);
+      while (i < n && ++j >= n) {  // the last i has no pair left
+        ++i;
+        j = i;
+      }
+    }
+    PrincipalBlock block;
+    block.engines = &engines;
+    block.pairs = pairs.data();
+    block.count = static_cast<int32_t>(pairs.size() / 2);
+    block.n = n;
+    block.results = results.data();
+    block.state = state.data();
+    std::fill(state.begin(), state.begin() + block.count, kPairPending);
+    if (!stop_requested()) run_lanes(std::min(lanes, block.count), principal_lane, &block);
+    for (int32_t p = 0; p < block.count; ++p) {
+      if (stop_requested()) return STATUS_INTERRUPTED;
+      done += 1;
+      report_progress(start, last, done / total, "All princ. congr.");
+      int32_t a = pairs[2 * static_cast<size_t>(p)];
+      int32_t b = pairs[2 * static_cast<size_t>(p) + 1];
+      const int32_t* cg = results.data() + static_cast<size_t>(p) * static_cast<size_t>(n);
+      std::vector<int32_t> own;
+      if (engine.has_operations && stop_requested()) {
+        // Seen where the single-threaded Cg(a,b) would see it: inside its section,
+        // one level deeper as the union-find path leaves it.
+        msg_begin("Generating the congruence.");
+        ++message_depth;
+        return STATUS_INTERRUPTED;
+      }
+      if (state[static_cast<size_t>(p)] == kPairDone) {
+        write_principal_lines(n, cg);
+      } else {
+        // Not reached by the lanes: computed here as in the single-threaded loop.
+        StatusCode rc = principal_congruence_using(algebra, &engine, a, b, own);
+        if (rc != STATUS_SUCCESS) return rc;
+        cg = own.data();
+      }
+      StatusCode rc = add_principal(list, index, known_pair, a, b, cg);
+      if (rc != STATUS_SUCCESS) return rc;
+    }
+  }
+  return STATUS_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------
+// Joins of one pass.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct PassScan {
+  const JoinLattice* lattice = nullptr;
+  int32_t m = 0;
+  int32_t lo = 0;
+  std::vector<std::vector<JoinCandidate>>* rows = nullptr;
+  std::atomic<int32_t> next{0};
+  std::atomic<bool> failed{false};
+};
+
+// Pool number of the join of members i and j when it can be read without
+// changing the lattice; -1 when it has to be folded.
+int32_t read_join(const JoinLattice& L, int32_t i, int32_t j) {
+  int32_t x = L.visible_pool[static_cast<size_t>(i)];
+  int32_t y = L.visible_pool[static_cast<size_t>(j)];
+  if (!L.pool_joins.empty())
+    return L.pool_joins[static_cast<size_t>(x) + static_cast<size_t>(L.pool_joins_size) * y];
+  return L.direct[static_cast<size_t>(L.visible_gen[static_cast<size_t>(i)] |
+                                      L.visible_gen[static_cast<size_t>(j)])];
+}
+
+void scan_lane(void* data, int32_t) {
+  PassScan& s = *static_cast<PassScan*>(data);
+  const JoinLattice& L = *s.lattice;
+  for (int32_t j = s.next.fetch_add(1); j < s.m; j = s.next.fetch_add(1)) {
+    if (stop_requested() || s.failed.load(std::memory_order_relaxed)) return;
+    std::vector<JoinCandidate>& row = (*s.rows)[static_cast<size_t>(j)];
+    try {
+      for (int32_t i = std::max(j + 1, s.lo); i < s.m; ++i) {
+        int32_t x = read_join(L, i, j);
+        if (x < 0 || L.visible[static_cast<size_t>(x)] < 0) row.push_back(JoinCandidate{i, x});
+      }
+    } catch (const std::bad_alloc&) {
+      s.failed.store(true, std::memory_order_relaxed);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+PassScanResult scan_join_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
+                              std::vector<std::vector<JoinCandidate>>& rows) {
+  if (!pool_usable() || (lattice.pool_joins.empty() && lattice.direct.empty()))
+    return PASS_SCAN_SKIPPED;
+  int64_t pairs = 0;
+  for (int32_t j = 0; j < m; ++j) pairs += m - std::max(j + 1, lo);
+  if (pairs < kPassMinPairs) return PASS_SCAN_SKIPPED;
+  try {
+    rows.assign(static_cast<size_t>(m), std::vector<JoinCandidate>());
+  } catch (const std::bad_alloc&) {
+    return PASS_SCAN_SKIPPED;  // the single-threaded pass needs none of this
+  }
+  PassScan scan;
+  scan.lattice = &lattice;
+  scan.m = m;
+  scan.lo = lo;
+  scan.rows = &rows;
+  run_lanes(thread_count(), scan_lane, &scan);
+  if (stop_requested()) return PASS_SCAN_STOPPED;
+  if (scan.failed.load()) return PASS_SCAN_SKIPPED;
+  return PASS_SCAN_DONE;
+}
+
+// ---------------------------------------------------------------------------
+// Rows of the join and meet tables.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct RowJob {
+  const LatticeRows* rows = nullptr;
+  bool meet = false;
+  int32_t first = 0;
+  int32_t count = 0;
+  int32_t* out = nullptr;  // m entries per row
+  int8_t* state = nullptr;  // 1 when the row was read, 0 when it needs the caller
+  std::atomic<int32_t> next{0};
+};
+
+// Row b read without changing the lattice; false when it must be folded.
+bool read_row(const LatticeRows& rows, bool meet, int32_t b, int32_t* row) {
+  const JoinLattice& L = *rows.lattice;
+  int32_t m = rows.m;
+  const int32_t* pool_of = L.visible_pool.data();
+  if (!meet && !L.pool_joins.empty()) {
+    const int32_t* source =
+        L.pool_joins.data() + static_cast<size_t>(L.pool_joins_size) * pool_of[b];
+    for (int32_t a = 0; a < m; ++a) row[a] = L.visible[static_cast<size_t>(source[pool_of[a]])];
+    return true;
+  }
+  if (!rows.numbers.empty()) {
+    const uint64_t* g = L.visible_gen.data();
+    uint64_t gb = g[b];
+    int32_t missing = 0;
+    for (int32_t a = 0; a < m; ++a) {
+      int32_t k = rows.numbers[static_cast<size_t>(meet ? (g[a] & gb) : (g[a] | gb))];
+      missing |= k;
+      row[a] = k;
+    }
+    return missing >= 0;
+  }
+  if (meet && !L.pool_meets.empty()) {
+    const int32_t* source = L.pool_meets.data() + L.visible.size() * pool_of[b];
+    int32_t missing = 0;
+    for (int32_t a = 0; a < m; ++a) {
+      int32_t k = L.visible[static_cast<size_t>(source[pool_of[a]])];
+      missing |= k;
+      row[a] = k;
+    }
+    return missing >= 0;
+  }
+  return false;
+}
+
+void row_lane(void* data, int32_t) {
+  RowJob& job = *static_cast<RowJob*>(data);
+  size_t m = static_cast<size_t>(job.rows->m);
+  for (int32_t r = job.next.fetch_add(1); r < job.count; r = job.next.fetch_add(1))
+    job.state[r] = read_row(*job.rows, job.meet, job.first + r, job.out + m * r) ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t table_block_rows(int32_t m) {
+  if (!pool_usable() || static_cast<int64_t>(m) * m < kRowsMinCells) return 1;
+  // About a megabyte of values per block, at least one row per lane.
+  int64_t rows = std::max<int64_t>(thread_count(), (int64_t{1} << 18) / std::max(m, 1));
+  return static_cast<int32_t>(std::min<int64_t>(rows, m));
+}
+
+bool table_rows(LatticeRows& rows, bool meet, int32_t first, int32_t count, int32_t* out,
+                std::vector<int8_t>& state) {
+  size_t m = static_cast<size_t>(rows.m);
+  if (count > 1) {
+    // The meets' first row may prepare their table; it is taken alone.
+    if (meet && !rows.meets_prepared) {
+      if (!meet_row(rows, first, out)) return false;
+      return table_rows(rows, meet, first + 1, count - 1, out + m, state);
+    }
+    state.assign(static_cast<size_t>(count), 0);
+    RowJob job;
+    job.rows = &rows;
+    job.meet = meet;
+    job.first = first;
+    job.count = count;
+    job.out = out;
+    job.state = state.data();
+    run_lanes(std::min(thread_count(), count), row_lane, &job);
+  } else {
+    state.assign(static_cast<size_t>(count), 0);
+  }
+  for (int32_t r = 0; r < count; ++r) {
+    if (state[static_cast<size_t>(r)] != 0) continue;
+    if (!meet) {
+      join_row(rows, first + r, out + m * r);
+    } else if (!meet_row(rows, first + r, out + m * r)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace congruence_internal
