@@ -338,8 +338,8 @@ void row_lane(void* data, int32_t) {
 
 int32_t table_block_rows(int32_t m) {
   if (!pool_usable() || static_cast<int64_t>(m) * m < kRowsMinCells) return 1;
-  // About a megabyte of values per block, at least one row per lane.
-  int64_t rows = std::max<int64_t>(thread_count(), (int64_t{1} << 18) / std::max(m, 1));
+  // About four megabytes of values per block, at least four rows per lane.
+  int64_t rows = std::max<int64_t>(4 * int64_t{thread_count()}, (int64_t{1} << 20) / std::max(m, 1));
   return static_cast<int32_t>(std::min<int64_t>(rows, m));
 }
 
