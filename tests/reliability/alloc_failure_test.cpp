@@ -258,9 +258,9 @@ class AllocationFailure : public ProjectDirectory {
 
 TEST_F(AllocationFailure, Engine) { fail_each_allocation("engine", kEnginePar); }
 TEST_F(AllocationFailure, TypeOfAQuotient) { fail_each_allocation("type", kTypePar); }
-// Disabled until the lattice and the labelling catch every failed allocation: a
-// std::bad_alloc still leaves close_under_joins and label_congruence_lattice.
-TEST_F(AllocationFailure, DISABLED_CongruenceLattice) {
+// Disabled until the labelling catches every failed allocation: a std::bad_alloc
+// still leaves label_congruence_lattice.
+TEST_F(AllocationFailure, CongruenceLattice) {
   fail_each_allocation("congruence lattice", kLatticePar);
 }
 TEST_F(AllocationFailure, DISABLED_Labelling) { fail_each_allocation("labelling", kLabelPar); }
@@ -272,7 +272,7 @@ TEST_F(AllocationFailure, EndToEndConstruct) { fail_each_allocation_in_cases("co
 TEST_F(AllocationFailure, EndToEndCommutator) { fail_each_allocation_in_cases("commutator"); }
 TEST_F(AllocationFailure, EndToEndTct) { fail_each_allocation_in_cases("tct"); }
 TEST_F(AllocationFailure, EndToEndRun) { fail_each_allocation_in_cases("run"); }
-TEST_F(AllocationFailure, DISABLED_EndToEndKnownFaults) {
+TEST_F(AllocationFailure, EndToEndKnownFaults) {
   fail_each_allocation_in_cases("", true);
 }
 

@@ -18,12 +18,12 @@ using brute_forms::block_numbers;
 using brute_forms::least_elements;
 using file_test::count_of;
 using file_test::DataFileTest;
+using file_test::info2;
+using file_test::input2;
 using file_test::read_file;
 
 const char* const kFormatHelp = "\n?? HELP: Congruence-list file format (Vorlan's *.con, *.pri):";
 
-std::string info2(const std::string& text) { return "\n . .   " + text; }
-std::string input2(const std::string& text) { return "\n . . < " + text; }
 
 class ConListFileTest : public DataFileTest {};
 

@@ -53,6 +53,11 @@ inline size_t count_of(const std::string& text, const std::string& piece) {
   return n;
 }
 
+// Log-class lines at depth 2, where a reader called by a handler writes its echo:
+// an info line and an input line.
+inline std::string info2(const std::string& text) { return "\n . .   " + text; }
+inline std::string input2(const std::string& text) { return "\n . . < " + text; }
+
 // Expects the log `text` of a failed read to hold exactly one error line, the
 // line `error` followed at once by `help` (the format help the reader shows), and
 // not the reader's closing line `end_line`.

@@ -11,12 +11,12 @@ namespace {
 
 using file_test::count_of;
 using file_test::DataFileTest;
+using file_test::info2;
+using file_test::input2;
 using file_test::read_file;
 
 const char* const kFormatHelp = "\n?? HELP: Vectorlist file format (Vorlan's *.p1):";
 
-std::string info2(const std::string& text) { return "\n . .   " + text; }
-std::string input2(const std::string& text) { return "\n . . < " + text; }
 
 class VectorListFileTest : public DataFileTest {};
 
