@@ -79,7 +79,7 @@ using ElementCallback = int32_t (*)(const ClosureContext& context, void* user_da
 
 // Where passes use threads: an operation's part of a pass runs on the pool's threads
 // (thread_count() of them) when it has at least `smallest_part` tuples, in chunks
-// of about `chunk_tuples` (at least 1). The defaults, 2^18 and 2^15, keep short
+// of about `chunk_tuples` (clamped to 1 .. 2^30). The defaults, 2^18 and 2^15, keep short
 // runs on one thread; tests lower them to share out small runs. Affects the speed
 // only, never the output. Not to be called while a run is in progress.
 void set_parallel_part_sizes(double smallest_part, int64_t chunk_tuples);

@@ -99,5 +99,6 @@ void index_full(Run& run, int32_t c) {
 
 void set_parallel_part_sizes(double smallest_part, int64_t chunk_tuples) {
   closure_engine::smallest_parallel_part = smallest_part;
-  closure_engine::parallel_chunk_tuples = std::max<int64_t>(1, chunk_tuples);
+  // Chunk offsets are counted in 32 bits.
+  closure_engine::parallel_chunk_tuples = std::clamp<int64_t>(chunk_tuples, 1, int64_t{1} << 30);
 }
