@@ -105,9 +105,9 @@ const char kLabelPar[] =
     "\\begin_command\n\\label_congruence_lattice\n\\algebra_file{chain.alg}\n"
     "\\conlist_file{all.con}\n\\output_file{l.typ}\n\\end_command\n";
 
-// End-to-end cases in which a std::bad_alloc still leaves run_project: from
+// End-to-end cases in which a std::bad_alloc once left run_project: from
 // command_generate_congruence, from principal_congruence_using at verbosity 3 and
-// more, and from write_lattice. They run in the disabled test below until mended.
+// more, and from write_lattice. They run in a test of their own.
 const char* const kKnownFaults[] = {
     "congruence/generate_cyclic_group",  "congruence/generate_no_pairs",
     "congruence/generate_reversed_and_diagonal_pairs",
@@ -249,7 +249,10 @@ class AllocationFailure : public ProjectDirectory {
       if (rc != STATUS_SUCCESS) {
         bool ends_on_error = log.ends_with("!! Calculation terminated on error.\n");
         bool reported = log.find("\n!! ", 0) < log.rfind("\n!! Calculation terminated");
+        // The dispatcher's last net catches what a command failed to report itself.
+        bool caught_by_net = log.find("Not enough memory to complete the command.") != std::string::npos;
         EXPECT_TRUE(ends_on_error && reported) << "rc " << rc << "; " << trace;
+        EXPECT_FALSE(caught_by_net) << "rc " << rc << "; " << trace;
         if (!(ends_on_error && reported) && ++failures_seen > 5) break;
       }
     }
