@@ -21,68 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "../unit/failing_new.h"
 #include "project_fixture.h"
 #include "run/run.h"
 
 namespace {
 
-bool armed = false;
-long allocation_count = 0;
-long fail_at = 0;
-bool fired = false;
-// Where the failed allocation was made, to name the place in a failure.
-void* fired_at[24];
-int fired_depth = 0;
-
-// True when this allocation is the one to fail.
-bool should_fail() {
-  if (!armed) return false;
-  if (++allocation_count != fail_at) return false;
-  fired = true;
-  fired_depth = backtrace(fired_at, 24);
-  return true;
-}
-
-void* allocate(std::size_t size) {
-  if (should_fail()) throw std::bad_alloc();
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-void* allocate_nothrow(std::size_t size) noexcept {
-  if (should_fail()) return nullptr;
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-void* allocate_aligned(std::size_t size, std::align_val_t alignment) {
-  if (should_fail()) throw std::bad_alloc();
-  std::size_t a = static_cast<std::size_t>(alignment);
-  void* p = std::aligned_alloc(a, (size + a - 1) / a * a);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate_nothrow(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return allocate_nothrow(size);
-}
-void* operator new(std::size_t size, std::align_val_t a) { return allocate_aligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocate_aligned(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-namespace {
+using namespace failing_new;
 
 int maximum(int x, int y, int) { return x > y ? x : y; }
 int nand(int x, int y, int) { return x == 1 && y == 1 ? 0 : 1; }
@@ -163,6 +108,7 @@ class AllocationFailure : public ProjectDirectory {
     allocation_count = 0;
     fail_at = k;
     fired = false;
+    record_backtrace = true;
     armed = true;
     StatusCode rc;
     try {

@@ -14,64 +14,13 @@
 
 #include "congruence/lattice_internal.h"
 #include "congruence_test_support.h"
-
-namespace {
-
-std::atomic<bool> armed{false};
-std::atomic<long> allocation_count{0};
-long fail_at = 0;
-std::atomic<bool> fired{false};
-
-bool should_fail() {
-  if (!armed.load(std::memory_order_relaxed)) return false;
-  if (allocation_count.fetch_add(1) + 1 != fail_at) return false;
-  fired = true;
-  return true;
-}
-
-void* allocate(std::size_t size) {
-  if (should_fail()) throw std::bad_alloc();
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-void* allocate_nothrow(std::size_t size) noexcept {
-  if (should_fail()) return nullptr;
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-void* allocate_aligned(std::size_t size, std::align_val_t alignment) {
-  if (should_fail()) throw std::bad_alloc();
-  std::size_t a = static_cast<std::size_t>(alignment);
-  void* p = std::aligned_alloc(a, (size + a - 1) / a * a);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate_nothrow(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return allocate_nothrow(size);
-}
-void* operator new(std::size_t size, std::align_val_t a) { return allocate_aligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocate_aligned(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "failing_new.h"
 
 namespace {
 
 using namespace cong_test;
 using namespace congruence_internal;
+using namespace failing_new;
 
 // What one run of a computation left: its code, texts standing for its result
 // and for the lattice it builds (compared with the unarmed run), and whether that
