@@ -203,4 +203,16 @@ inline std::string describe(const Algebra& algebra, const Rows& generators) {
   return out.str();
 }
 
+// Each coordinate repeated `copies` times: the same closure, numbered alike, with
+// longer vectors, so the same run goes through another of the engine's stores.
+inline Rows widened(const Rows& rows, int32_t copies) {
+  Rows wide;
+  for (const auto& row : rows) {
+    std::vector<int32_t> w;
+    for (int32_t x : row) w.insert(w.end(), static_cast<size_t>(copies), x);
+    wide.push_back(w);
+  }
+  return wide;
+}
+
 }  // namespace closure_test

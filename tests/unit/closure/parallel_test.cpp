@@ -19,6 +19,7 @@ using closure_test::Derivation;
 using closure_test::make_list;
 using closure_test::make_operation;
 using closure_test::Rows;
+using closure_test::widened;
 using test_capture::ChannelCapture;
 
 // Restores the process's thread count after a test fixed it.
@@ -42,19 +43,6 @@ Algebra groupoid3() {
 
 const Rows kGroupoidGenerators = {
     {0, 1, 2, 1, 0, 0, 1, 0, 0}, {2, 0, 0, 1, 2, 0, 2, 1, 2}, {1, 2, 1, 1, 2, 2, 1, 0, 0}};
-
-// Every coordinate `copies` times: the same closure and numbering with longer
-// vectors, so the same run goes through another store (1: bit set, 2: one word with
-// the hash index, 4: two words).
-Rows widened(const Rows& rows, int32_t copies) {
-  Rows wide;
-  for (const auto& row : rows) {
-    std::vector<int32_t> w;
-    for (int32_t x : row) w.insert(w.end(), static_cast<size_t>(copies), x);
-    wide.push_back(w);
-  }
-  return wide;
-}
 
 // The unary polynomials of the 6-element groupoid of bench W3 (46,656 maps).
 Algebra groupoid6() {
@@ -205,6 +193,7 @@ TEST(GenerateSubpowerThreads, SameOutputAtEveryThreadCount) {
   const Algebra algebra = groupoid3();
   for (const ParallelCase& c : cases) {
     SCOPED_TRACE(c.name);
+    // copies 1: the bit set, 2: one word with the hash index, 4: two words.
     const Rows generators = widened(kGroupoidGenerators, c.copies);
     const Outcome one = run_with(1, algebra, generators, c.verbosity, c.script);
     ASSERT_EQ(c.expected, one.rc);

@@ -15,6 +15,7 @@ namespace {
 using closure_test::make_list;
 using closure_test::make_operation;
 using closure_test::Rows;
+using closure_test::widened;
 using test_capture::ChannelCapture;
 
 // Negation and meet on {0, 1}; from (0,1) in A^2 the run finds V1 = f0(V0),
@@ -316,18 +317,6 @@ std::string progress_line(int64_t tuples, double total, int64_t elapsed) {
            hms(static_cast<double>(elapsed)).c_str(),
            hms((1 - fraction) * static_cast<double>(elapsed) / fraction).c_str(), 100 * fraction);
   return line;
-}
-
-// Each coordinate repeated `copies` times: the same tuples, so the same lines,
-// whichever way the engine keys the longer vectors.
-Rows widened(const Rows& rows, int32_t copies) {
-  Rows wide;
-  for (const auto& row : rows) {
-    std::vector<int32_t> w;
-    for (int32_t x : row) w.insert(w.end(), static_cast<size_t>(copies), x);
-    wide.push_back(w);
-  }
-  return wide;
 }
 
 TEST(GenerateSubpowerProgress, FractionsOverSeveralPasses) {

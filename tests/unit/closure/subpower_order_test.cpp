@@ -16,6 +16,7 @@ using closure_test::Derivation;
 using closure_test::make_list;
 using closure_test::make_operation;
 using closure_test::Rows;
+using closure_test::widened;
 using test_capture::ChannelCapture;
 
 struct RunResult {
@@ -195,16 +196,6 @@ TEST(GenerateSubpower, MatchesSlowClosuresOnRandomAlgebras) {
 // start; widened 3 times they take 18 bits (a 32-bit key looked up in the index),
 // 6 times 36 bits (a 64-bit key), 12 and 40 times 2 and 4 words of 64 bits, and
 // 300 times (1,800 bits) more words than are packed (whole rows).
-Rows widen(const Rows& rows, int32_t copies) {
-  Rows wide;
-  for (const auto& row : rows) {
-    std::vector<int32_t> w;
-    for (int32_t x : row) w.insert(w.end(), static_cast<size_t>(copies), x);
-    wide.push_back(w);
-  }
-  return wide;
-}
-
 TEST(GenerateSubpower, LongVectorsNumberedAlike) {
   ChannelCapture capture(0, 0);
   std::mt19937 rng(4711);
@@ -214,9 +205,9 @@ TEST(GenerateSubpower, LongVectorsNumberedAlike) {
       Rows generators = closure_test::random_generators(rng, 4, 3, 2);
       SCOPED_TRACE(closure_test::describe(algebra, generators));
       RunResult narrow = run_engine(algebra, 3, generators);
-      RunResult wide = run_engine(algebra, 3 * copies, widen(generators, copies));
+      RunResult wide = run_engine(algebra, 3 * copies, widened(generators, copies));
       ASSERT_EQ(STATUS_SUCCESS, wide.status);
-      ASSERT_EQ(widen(narrow.rows, copies), wide.rows);
+      ASSERT_EQ(widened(narrow.rows, copies), wide.rows);
       ASSERT_EQ(narrow.derivations, wide.derivations);
     }
   }
@@ -261,10 +252,10 @@ TEST(GenerateSubpower, MovingToTheBitSetKeepsTheNumbering) {
   algebra.operations.push_back(make_operation(2, table));
   Rows generators = {{0, 1, 2, 0, 1, 2, 0, 1}, {1, 1, 0, 2, 2, 0, 1, 2}, {2, 0, 0, 1, 2, 2, 1, 0}};
   RunResult narrow = run_engine(algebra, 8, generators);
-  RunResult wide = run_engine(algebra, 40, widen(generators, 5));
+  RunResult wide = run_engine(algebra, 40, widened(generators, 5));
   ASSERT_EQ(STATUS_SUCCESS, narrow.status);
   EXPECT_EQ(1089u, narrow.rows.size());
-  EXPECT_EQ(widen(narrow.rows, 5), wide.rows);
+  EXPECT_EQ(widened(narrow.rows, 5), wide.rows);
   EXPECT_EQ(narrow.derivations, wide.derivations);
 }
 
