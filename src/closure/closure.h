@@ -77,6 +77,13 @@ using ElementCallback = int32_t (*)(const ClosureContext& context, void* user_da
                                            ArgumentStructureList* structures,
                                            ElementCallback callback, void* user_data);
 
+// Where passes use threads: an operation's part of a pass runs on the pool's threads
+// (thread_count() of them) when it has at least `smallest_part` tuples, in chunks
+// of about `chunk_tuples` (clamped to 1 .. 2^30). The defaults, 2^18 and 2^15, keep short
+// runs on one thread; tests lower them to share out small runs. Affects the speed
+// only, never the output. Not to be called while a run is in progress.
+void set_parallel_part_sizes(double smallest_part, int64_t chunk_tuples);
+
 // The classic bucket of a vector, in [0, 8191]: the sum of v[i] * c[i mod 16]
 // modulo 8192 with the sixteen four-digit groups of the digits of pi. The engine
 // itself indexes with a stronger hash; this stays for callers that bucket vectors.

@@ -1,9 +1,13 @@
 // The steps of a closure run that every way of keying vectors shares.
+#include <algorithm>
 #include <new>
 
 #include "closure/engine_run.h"
 
 namespace closure_engine {
+
+double smallest_parallel_part = 1 << 18;
+int64_t parallel_chunk_tuples = 1 << 15;
 
 namespace {
 
@@ -92,3 +96,9 @@ void index_full(Run& run, int32_t c) {
 }
 
 }  // namespace closure_engine
+
+void set_parallel_part_sizes(double smallest_part, int64_t chunk_tuples) {
+  closure_engine::smallest_parallel_part = smallest_part;
+  // Chunk offsets are counted in 32 bits.
+  closure_engine::parallel_chunk_tuples = std::clamp<int64_t>(chunk_tuples, 1, int64_t{1} << 30);
+}

@@ -17,6 +17,14 @@ constexpr const char* kProgressLabel = "Brellin's routine.";
 constexpr int32_t kReportEvery = 2000;
 constexpr int32_t kMaxArity = 9;
 
+// A part of a pass (one operation's tuples) with fewer tuples runs on one thread:
+// starting lanes would cost more than they save. Default 2^18.
+extern double smallest_parallel_part;
+// Tuples per chunk of a part, about 0.1 ms of work: small enough to share out
+// evenly and to drop quickly, large enough that claiming and merging cost little.
+// Default 2^15.
+extern int64_t parallel_chunk_tuples;
+
 // The state of one run; nothing in it is shared with any other run.
 struct Run {
   const Algebra* algebra = nullptr;

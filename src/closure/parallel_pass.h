@@ -35,12 +35,6 @@
 
 namespace closure_engine {
 
-// A part of a pass with fewer tuples runs on one thread: starting lanes would cost
-// more than they save.
-constexpr double kParallelTuples = 1 << 18;
-// Tuples per chunk, about 0.1 ms of work: small enough to share out evenly and to
-// drop quickly, large enough that claiming and merging cost little.
-constexpr int64_t kChunkTuples = 1 << 15;
 constexpr int64_t kChunksAheadPerLane = 4;
 // A part's bit set has at most 2^28 bits (32 MiB).
 constexpr int32_t kLargestPartBitsetBits = 28;
@@ -529,7 +523,7 @@ inline double part_tuples(const Run& run, int32_t arity, int32_t low, int32_t hi
   const double all = std::pow(static_cast<double>(high), arity);
   const double tuples = all - std::pow(static_cast<double>(low), arity);
   // Beyond 2^62 tuple numbers would not fit, and such a part would never finish.
-  if (tuples < kParallelTuples || all > 4.0e18) return -1;
+  if (tuples < smallest_parallel_part || all > 4.0e18) return -1;
   return tuples;
 }
 
@@ -542,13 +536,14 @@ bool set_up_part(PartJob<Store>& job, double tuples) {
   job.rows = 1;
   for (int32_t w = 1; w < arity; ++w) job.rows *= job.high;
   (void)tuples;
-  if (job.high >= kChunkTuples) {
-    job.pieces = (job.high + kChunkTuples - 1) / kChunkTuples;
+  const int64_t chunk_tuples = parallel_chunk_tuples;
+  if (job.high >= chunk_tuples) {
+    job.pieces = (job.high + chunk_tuples - 1) / chunk_tuples;
     job.rows_per_chunk = 1;
     job.chunks = job.rows * job.pieces;
   } else {
     job.pieces = 1;
-    job.rows_per_chunk = std::max<int64_t>(1, kChunkTuples / job.high);
+    job.rows_per_chunk = std::max<int64_t>(1, chunk_tuples / job.high);
     job.chunks = (job.rows + job.rows_per_chunk - 1) / job.rows_per_chunk;
   }
   const int32_t lanes = run.lanes;

@@ -231,8 +231,10 @@ StatusCode finish_run(const VectorList& vectors, const ArgumentStructureList& st
   }
   if (rc == STATUS_STOPPED_EARLY) {
     msg_end("Brellin's routine aborted.");
+    // Terms can be long; build one only when its line reaches a channel.
     std::string term;
-    if (write_term(vectors, structures, structures.count - 1, term) == STATUS_SUCCESS) {
+    if (result_class_flags() != 0 &&
+        write_term(vectors, structures, structures.count - 1, term) == STATUS_SUCCESS) {
       msg_output_more("%s", term.c_str());
     }
     return STATUS_STOPPED_EARLY;

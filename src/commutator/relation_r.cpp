@@ -33,14 +33,8 @@ int32_t relation_r_callback(const ClosureContext& context, void* user_data) {
   uint64_t& word = collector.seen[bit >> 6];
   const uint64_t mask = uint64_t{1} << (bit & 63);
   if ((word & mask) != 0) return STATUS_SUCCESS;
-  try {
-    if (store_pair(collector, r[0], r[1]) != STATUS_SUCCESS) return STATUS_FAILURE;
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory to store R(left, right).");
-    release_vectors(*collector.pairs);
-    collector.pairs->count = 0;
-    return STATUS_FAILURE;
-  }
+  // append_vector reports a failed growth itself and never throws.
+  if (store_pair(collector, r[0], r[1]) != STATUS_SUCCESS) return STATUS_FAILURE;
   word |= mask;
   // Both report lines stand one level up. Terms are expanded in full and can be far
   // longer than the run, so none is built for lines that reach no channel.

@@ -52,6 +52,18 @@ int32_t member_join(JoinRun& run, int32_t i, int32_t j) {
   return join_elements(L, x, y);
 }
 
+// The join of members i and j into `x`. A join that is new to the pool is stored
+// as a partition; -2 after reporting when there is no room for it.
+StatusCode join_members(JoinRun& run, int32_t i, int32_t j, int32_t& x) {
+  try {
+    x = member_join(run, i, j);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store join congruence.");
+    return STATUS_FAILURE;
+  }
+  return STATUS_SUCCESS;
+}
+
 // Appends the new congruence pool element x as the next list member.
 StatusCode add_new_join(JoinRun& run, int32_t x) {
   ConList& list = *run.list;
@@ -123,7 +135,8 @@ StatusCode walk_scanned_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
     for (const JoinCandidate& candidate : rows[static_cast<size_t>(j)]) {
       if (!skip(candidate.i - at) || stop_requested()) return STATUS_INTERRUPTED;
       count_pairs(c, list, 1);
-      int32_t x = candidate.x >= 0 ? candidate.x : member_join(run, candidate.i, j);
+      int32_t x = candidate.x;
+      if (x < 0 && join_members(run, candidate.i, j, x) != STATUS_SUCCESS) return STATUS_FAILURE;
       if (visit_join(run, candidate.i, j, x, show_new, false) != STATUS_SUCCESS)
         return STATUS_FAILURE;
       at = candidate.i + 1;
@@ -155,7 +168,8 @@ StatusCode join_passes(JoinRun& run) {
       for (int32_t i = std::max(j + 1, lo); i < m; ++i) {
         if (stop_requested()) return STATUS_INTERRUPTED;
         count_pairs(c, list, 1);
-        int32_t x = member_join(run, i, j);
+        int32_t x = -1;
+        if (join_members(run, i, j, x) != STATUS_SUCCESS) return STATUS_FAILURE;
         if (visit_join(run, i, j, x, show_new, show_known) != STATUS_SUCCESS)
           return STATUS_FAILURE;
       }
@@ -310,10 +324,10 @@ StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
   Progress progress = start_progress();
   // (0,0) first, then every pair i < j in lexicographic order; by blocks on the
   // pool's lanes when that pays.
-  bool parallel = principal_parallel_allowed(algebra, prepared);
-  if (parallel) {
+  bool parallel = false;
+  if (principal_parallel_allowed(algebra, prepared)) {
     StatusCode rc = principal_loop_parallel(algebra, engine, list, index, known_pair,
-                                            progress.start, progress.last);
+                                            progress.start, progress.last, parallel);
     if (rc != STATUS_SUCCESS) return rc;
   }
   for (int32_t i = parallel ? n : 0; i < n; ++i) {
@@ -384,7 +398,14 @@ StatusCode congruence_internal::close_under_joins_with(const Algebra& algebra, A
       run.lattice.pool_joins = pool_join_table(run.lattice);
       run.lattice.pool_joins_size = static_cast<int32_t>(run.lattice.visible.size());
     }
-    rc = join_passes(run);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store join_table.");
+    rc = STATUS_FAILURE;
+  }
+  try {
+    // Each join reports its own shortage; what is left is the per-member
+    // bookkeeping growing with the list.
+    if (rc == STATUS_SUCCESS) rc = join_passes(run);
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to reallocate join_table.");
     rc = STATUS_FAILURE;

@@ -3,6 +3,7 @@
 #include "congruence/lattice_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -173,27 +174,75 @@ void set_basis(JoinLattice& L, int32_t x, const std::vector<int32_t>& items) {
   L.basis.insert(L.basis.end(), items.begin(), items.end());
 }
 
+// True when pool element g differs from the join of the first `count` pool
+// elements strictly below it; `parent` is n entries of scratch.
+bool is_join_irreducible(const JoinLattice& L, const int32_t* blocks, int32_t count, int32_t g,
+                         int32_t* parent) {
+  int32_t n = L.n;
+  const int32_t* pg = element(L, g);
+  for (int32_t i = 0; i < n; ++i) parent[i] = i;
+  int32_t joined = n;
+  for (int32_t h = 0; h < count && joined > blocks[g]; ++h) {
+    if (blocks[h] <= blocks[g]) continue;
+    const int32_t* ph = element(L, h);
+    if (partition_leq(n, ph, pg) != YES) continue;
+    for (int32_t i = 0; i < n; ++i)
+      if (ph[i] != i && unite(parent, i, ph[i])) --joined;
+  }
+  return joined > blocks[g];
+}
+
+// The members tested on the pool's lanes, each lane with scratch of its own.
+struct IrreducibleJob {
+  const JoinLattice* lattice = nullptr;
+  const int32_t* blocks = nullptr;
+  int32_t count = 0;
+  std::vector<std::vector<int32_t>>* parents = nullptr;
+  int8_t* irreducible = nullptr;
+  std::atomic<int32_t> next{0};
+};
+
+void irreducible_lane(void* data, int32_t lane) {
+  IrreducibleJob& job = *static_cast<IrreducibleJob*>(data);
+  int32_t* parent = (*job.parents)[static_cast<size_t>(lane)].data();
+  for (int32_t g = job.next.fetch_add(1); g < job.count; g = job.next.fetch_add(1))
+    job.irreducible[g] = is_join_irreducible(*job.lattice, job.blocks, job.count, g, parent);
+}
+
 // Finds the join-irreducible members among the first `count` pool elements: those
-// that differ from the join of the pool elements strictly below them.
+// that differ from the join of the pool elements strictly below them. Large sets
+// are tested on the pool's lanes.
 std::vector<int32_t> find_join_irreducibles(JoinLattice& L, int32_t count) {
   int32_t n = L.n;
   std::vector<int32_t> blocks(static_cast<size_t>(count));
   for (int32_t x = 0; x < count; ++x) blocks[x] = block_count(element(L, x), n);
-  std::vector<int32_t> result;
-  int32_t* parent = L.parent.data();
-  for (int32_t g = 0; g < count; ++g) {
-    const int32_t* pg = element(L, g);
-    for (int32_t i = 0; i < n; ++i) parent[i] = i;
-    int32_t joined = n;
-    for (int32_t h = 0; h < count && joined > blocks[g]; ++h) {
-      if (blocks[h] <= blocks[g]) continue;
-      const int32_t* ph = element(L, h);
-      if (partition_leq(n, ph, pg) != YES) continue;
-      for (int32_t i = 0; i < n; ++i)
-        if (ph[i] != i && unite(parent, i, ph[i])) --joined;
+  std::vector<int8_t> irreducible(static_cast<size_t>(count), 0);
+  int32_t lanes = thread_count();
+  bool parallel = lanes > 1 && !on_pool_thread() &&
+                  static_cast<double>(count) * count * n >= static_cast<double>(1 << 24);
+  std::vector<std::vector<int32_t>> parents;
+  if (parallel) {
+    try {
+      parents.assign(static_cast<size_t>(lanes), std::vector<int32_t>(static_cast<size_t>(n)));
+    } catch (const std::bad_alloc&) {
+      parallel = false;  // one thread needs no more than it has
     }
-    if (joined > blocks[g]) result.push_back(g);
   }
+  if (parallel) {
+    IrreducibleJob job;
+    job.lattice = &L;
+    job.blocks = blocks.data();
+    job.count = count;
+    job.parents = &parents;
+    job.irreducible = irreducible.data();
+    run_lanes(std::min(lanes, count), irreducible_lane, &job);
+  } else {
+    for (int32_t g = 0; g < count; ++g)
+      irreducible[g] = is_join_irreducible(L, blocks.data(), count, g, L.parent.data());
+  }
+  std::vector<int32_t> result;
+  for (int32_t g = 0; g < count; ++g)
+    if (irreducible[g] != 0) result.push_back(g);
   return result;
 }
 

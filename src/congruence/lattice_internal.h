@@ -67,11 +67,12 @@ bool principal_parallel_allowed(const Algebra& algebra, const CgEngine* engine);
 // That loop: every pair's Cg computed by the lanes a block at a time (reading
 // `known_pair` as it stood before the block), then added, indexed and reported
 // in pair order with the lines and progress of the single-threaded loop; the
-// same codes. `start` and `last` are the progress clock readings.
+// same codes. `start` and `last` are the progress clock readings. `ran` is false
+// when the lanes' scratch space could not be had: then nothing was done.
 [[nodiscard]] StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine,
                                                  ConList& list, VectorIndex& index,
                                                  std::vector<int32_t>& known_pair, time_t start,
-                                                 time_t& last);
+                                                 time_t& last, bool& ran);
 
 // A pair of a join pass whose join is not a member when the pass starts: the
 // member i (j is the row) and the join's pool number, -1 when it must be folded.

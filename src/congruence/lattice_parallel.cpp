@@ -66,6 +66,11 @@ struct PrincipalBlock {
   int32_t n = 0;
   int32_t* results = nullptr;  // n per pair
   int8_t* state = nullptr;
+  // The list as it stood before the block, and per pair the member found in it
+  // (-1: none then, looked up again by the caller).
+  const VectorIndex* index = nullptr;
+  const int32_t* members = nullptr;
+  int32_t* found = nullptr;
   std::atomic<int32_t> next{0};
 };
 
@@ -77,6 +82,7 @@ void principal_lane(void* data, int32_t lane) {
     int32_t* result = b.results + static_cast<size_t>(p) * static_cast<size_t>(b.n);
     if (cg_generate(engine, b.pairs + 2 * static_cast<size_t>(p), 1, result) != STATUS_SUCCESS)
       return;
+    b.found[p] = index_find(*b.index, b.members, result);
     b.state[p] = kPairDone;
   }
 }
@@ -93,10 +99,11 @@ void write_principal_lines(int32_t n, const int32_t* result) {
 }
 
 // The body of the pair loop of all_principal_congruences for Cg(i,j) = `cg`.
+// `k` is its member number when known already, else -1.
 StatusCode add_principal(ConList& list, VectorIndex& index, std::vector<int32_t>& known_pair,
-                         int32_t i, int32_t j, const int32_t* cg) {
+                         int32_t i, int32_t j, const int32_t* cg, int32_t k) {
   int32_t n = list.length;
-  int32_t k = index_find(index, list.data.data(), cg);
+  if (k < 0) k = index_find(index, list.data.data(), cg);
   if (!known_pair.empty())
     known_pair[static_cast<size_t>(i) * static_cast<size_t>(n) + j] = k >= 0 ? k : list.count;
   if (k >= 0) {
@@ -137,12 +144,15 @@ bool principal_parallel_allowed(const Algebra& algebra, const CgEngine* engine) 
 
 StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine, ConList& list,
                                    VectorIndex& index, std::vector<int32_t>& known_pair,
-                                   time_t start, time_t& last) {
+                                   time_t start, time_t& last, bool& ran) {
   int32_t n = algebra.size;
   int32_t lanes = thread_count();
+  // A few blocks' worth of pairs per lane, the results at most 64 MB.
   int32_t block_size = std::max(256, 32 * lanes);
+  block_size = std::max(lanes, std::min(block_size, (1 << 24) / std::max(n, 1)));
+  ran = false;
   std::vector<CgEngine> engines;
-  std::vector<int32_t> pairs, results;
+  std::vector<int32_t> pairs, results, found;
   std::vector<int8_t> state;
   try {
     engines.resize(static_cast<size_t>(lanes));
@@ -150,10 +160,11 @@ StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine, Con
     pairs.reserve(2 * static_cast<size_t>(block_size));
     results.resize(static_cast<size_t>(block_size) * static_cast<size_t>(n));
     state.resize(static_cast<size_t>(block_size));
+    found.resize(static_cast<size_t>(block_size));
   } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory to store congruence.");
-    return STATUS_FAILURE;
+    return STATUS_SUCCESS;  // nothing done: the single-threaded loop needs none of this
   }
+  ran = true;
   double total = static_cast<double>(n) * (n - 1) / 2.0 + 1.0;
   double done = 0;
   // (0,0) first, then every pair i < j in lexicographic order, a block at a time.
@@ -175,6 +186,9 @@ StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine, Con
     block.n = n;
     block.results = results.data();
     block.state = state.data();
+    block.index = &index;
+    block.members = list.data.data();
+    block.found = found.data();
     std::fill(state.begin(), state.begin() + block.count, kPairPending);
     if (!stop_requested()) run_lanes(std::min(lanes, block.count), principal_lane, &block);
     for (int32_t p = 0; p < block.count; ++p) {
@@ -185,6 +199,7 @@ StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine, Con
       int32_t b = pairs[2 * static_cast<size_t>(p) + 1];
       const int32_t* cg = results.data() + static_cast<size_t>(p) * static_cast<size_t>(n);
       std::vector<int32_t> own;
+      int32_t k = -1;
       if (engine.has_operations && stop_requested()) {
         // Seen where the single-threaded Cg(a,b) would see it: inside its section,
         // one level deeper as the union-find path leaves it.
@@ -194,13 +209,14 @@ StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine, Con
       }
       if (state[static_cast<size_t>(p)] == kPairDone) {
         write_principal_lines(n, cg);
+        k = found[static_cast<size_t>(p)];
       } else {
         // Not reached by the lanes: computed here as in the single-threaded loop.
         StatusCode rc = principal_congruence_using(algebra, &engine, a, b, own);
         if (rc != STATUS_SUCCESS) return rc;
         cg = own.data();
       }
-      StatusCode rc = add_principal(list, index, known_pair, a, b, cg);
+      StatusCode rc = add_principal(list, index, known_pair, a, b, cg, k);
       if (rc != STATUS_SUCCESS) return rc;
     }
   }
@@ -338,8 +354,8 @@ void row_lane(void* data, int32_t) {
 
 int32_t table_block_rows(int32_t m) {
   if (!pool_usable() || static_cast<int64_t>(m) * m < kRowsMinCells) return 1;
-  // About a megabyte of values per block, at least one row per lane.
-  int64_t rows = std::max<int64_t>(thread_count(), (int64_t{1} << 18) / std::max(m, 1));
+  // About four megabytes of values per block, at least four rows per lane.
+  int64_t rows = std::max<int64_t>(4 * int64_t{thread_count()}, (int64_t{1} << 20) / std::max(m, 1));
   return static_cast<int32_t>(std::min<int64_t>(rows, m));
 }
 

@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <atomic>
+#include <cstdint>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +92,91 @@ void put_values(Output& out, const int32_t* values, size_t count) {
       }
     }
     out.used = static_cast<size_t>(at - out.buffer.data());
+  }
+}
+
+// `size` bytes at `text` straight to the file, after what the stream holds.
+void write_text(Output& out, const char* text, size_t size) {
+  if (std::fflush(out.file) != 0) {
+    out.failed = true;
+    return;
+  }
+  int fd = fileno(out.file);
+  while (size > 0) {
+    ssize_t written = write(fd, text, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      out.failed = true;
+      return;
+    }
+    text += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+// Rows of values formatted on the pool's lanes, each into its own stretch of
+// `text` (`stride` bytes apart), then written in order. A row with a value beyond
+// the digit table is left to put_values (length SIZE_MAX).
+struct FormatJob {
+  const int32_t* values = nullptr;
+  size_t m = 0;
+  int32_t rows = 0;
+  char* text = nullptr;
+  size_t stride = 0;
+  size_t* length = nullptr;
+  std::atomic<int32_t> next{0};
+};
+
+void format_lane(void* data, int32_t) {
+  FormatJob& job = *static_cast<FormatJob*>(data);
+  const DigitTable& d = digits();
+  for (int32_t r = job.next.fetch_add(1); r < job.rows; r = job.next.fetch_add(1)) {
+    const int32_t* row = job.values + job.m * static_cast<size_t>(r);
+    char* start = job.text + job.stride * static_cast<size_t>(r);
+    char* at = start;
+    size_t i = 0;
+    for (; i < job.m; ++i) {
+      int32_t v = row[i];
+      if (v < 0 || v >= kTableLimit) break;
+      std::memcpy(at, d.text[v], 8);
+      at += d.length[v];
+    }
+    job.length[r] = i == job.m ? static_cast<size_t>(at - start) : SIZE_MAX;
+  }
+}
+
+// Writes `rows` rows of m values: formatted on the lanes when there are several
+// rows and room for their text (`text` and `length` are scratch), else by put_values.
+void put_rows(Output& out, const int32_t* values, size_t m, int32_t rows, std::vector<char>& text,
+              std::vector<size_t>& length) {
+  if (rows < 2) {
+    put_values(out, values, m * static_cast<size_t>(rows));
+    return;
+  }
+  FormatJob job;
+  job.values = values;
+  job.m = m;
+  job.rows = rows;
+  job.stride = 5 * m + 8;  // a value below the table limit takes at most 5 bytes
+  try {
+    text.resize(job.stride * static_cast<size_t>(rows));
+    length.resize(static_cast<size_t>(rows));
+  } catch (const std::bad_alloc&) {
+    put_values(out, values, m * static_cast<size_t>(rows));  // needs no more memory
+    return;
+  }
+  job.text = text.data();
+  job.length = length.data();
+  run_lanes(std::min(thread_count(), rows), format_lane, &job);
+  for (int32_t r = 0; r < rows; ++r) {
+    size_t size = length[static_cast<size_t>(r)];
+    if (size == SIZE_MAX) {
+      put_values(out, values + m * static_cast<size_t>(r), m);
+      continue;
+    }
+    // Whole rows past the buffer: it is flushed and the row written as it stands.
+    flush(out);
+    if (!out.failed) write_text(out, text.data() + job.stride * static_cast<size_t>(r), size);
   }
 }
 
@@ -199,10 +287,20 @@ StatusCode write_algebra_file(const char* path, Body body) {
 StatusCode write_lattice(const char* path, const Algebra& lattice) {
   return write_algebra_file(path, [&](Output& out) {
     put_line(out, lattice.size);
+    // Rows of m values, a block of them formatted on the pool's lanes where that pays.
+    size_t m = static_cast<size_t>(std::max(lattice.size, 1));
+    int32_t block = table_block_rows(lattice.size);
+    std::vector<char> text;
+    std::vector<size_t> length;
     for (const Operation& op : lattice.operations) {
       out.operation = static_cast<int32_t>(&op - lattice.operations.data());
       put_line(out, op.arity);
-      put_values(out, op.table.data(), op.table.size());
+      size_t rows = op.table.size() / m;
+      for (size_t b = 0; b < rows; b += static_cast<size_t>(block)) {
+        int32_t count = static_cast<int32_t>(std::min(rows - b, static_cast<size_t>(block)));
+        put_rows(out, op.table.data() + m * b, m, count, text, length);
+      }
+      put_values(out, op.table.data() + m * rows, op.table.size() - m * rows);
     }
   });
 }
@@ -215,6 +313,8 @@ StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t
     int32_t block = table_block_rows(m);
     std::vector<int32_t> values(static_cast<size_t>(m) * static_cast<size_t>(block));
     std::vector<int8_t> state;
+    std::vector<char> text;
+    std::vector<size_t> length;
     put_line(out, m);
     for (int32_t operation = 0; operation < 2; ++operation) {
       out.operation = operation;
@@ -225,7 +325,7 @@ StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t
           out.failed = true;  // cannot happen for a whole congruence lattice
           return;
         }
-        put_values(out, values.data(), static_cast<size_t>(m) * static_cast<size_t>(count));
+        put_rows(out, values.data(), static_cast<size_t>(m), count, text, length);
       }
     }
   });

@@ -17,6 +17,10 @@
 constexpr int32_t MAX_COMPONENTS = 199;
 constexpr int32_t UNIVERSE_ENTRY_BOUND = 10000;
 
+// Reads the next parameter line into line_buffer; -2 when the line reader has
+// reported a failure (whatever its own code).
+[[nodiscard]] StatusCode next_argument_line(FILE* parameter_file);
+
 // Reads the next line as a vector-list argument into `universe` and refuses a
 // length above MAX_COMPONENTS; `help` follows an unreadable argument.
 [[nodiscard]] StatusCode read_universe_line(FILE* parameter_file, VectorList& universe,

@@ -11,20 +11,12 @@
 
 namespace {
 
-// Reads the next argument line; -1, or -2 after the line reader has reported.
-StatusCode next_line(FILE* parameter_file) {
-  if (read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file) != STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
-}
-
 // Reads the k component lines; -1, or -2 after reporting with `help`.
 StatusCode read_components(FILE* parameter_file, std::vector<Algebra>& components,
                            void (*help)()) {
   const int32_t k = static_cast<int32_t>(components.size());
   for (Algebra& component : components) {
-    if (next_line(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
+    if (next_argument_line(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
     if (read_algebra_argument(line_buffer, component) != STATUS_SUCCESS) {
       msg_notice("%d algebra description lines needed.", k);
       help();
@@ -83,7 +75,7 @@ StatusCode create_subproduct_algebra(FILE* parameter_file) {
 // The body of \create_direct_product after its section line.
 StatusCode create_direct_product(FILE* parameter_file) {
   int32_t k = 0;
-  if (next_line(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
+  if (next_argument_line(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
   if (read_number_argument(line_buffer, 0, MAX_COMPONENTS, k) != STATUS_SUCCESS) {
     help_create_direct_product();
     return STATUS_FAILURE;

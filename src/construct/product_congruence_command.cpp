@@ -36,9 +36,7 @@ StatusCode create_product_congruence(FILE* parameter_file) {
     return STATUS_FAILURE;
   }
   for (int32_t i = 0; i < k; ++i) {
-    if (read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file) != STATUS_SUCCESS) {
-      return STATUS_FAILURE;
-    }
+    if (next_argument_line(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
     if (read_congruence_argument(line_buffer, thetas[static_cast<size_t>(i)],
                                  -sizes[static_cast<size_t>(i)]) != STATUS_SUCCESS) {
       msg_notice("%d congruence description lines needed.", k);

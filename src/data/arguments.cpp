@@ -6,6 +6,8 @@
 // matching closing brace; braces nest, and whatever follows the closing brace is
 // left to the caller. Every reader reports its own failure and the help of the
 // description it expected; the caller passes the code on.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,14 @@
 #include "data/description.h"
 
 namespace {
+
+// Removes `name` only when it is a plain file. A device such as /dev/null, a pipe
+// or a symbolic link stays: removing it would destroy something that is not the
+// command's output (run as root, the machine's /dev/null itself).
+void remove_if_regular_file(const char* name) {
+  struct stat info;
+  if (lstat(name, &info) == 0 && S_ISREG(info.st_mode)) remove(name);
+}
 
 // The argument of `line`: its text starts at `start` and has `length` characters.
 // Returns the position after the matching closing brace, or null when the line
@@ -116,7 +126,7 @@ StatusCode read_output_file_argument(const char* line, char* name) {
     return STATUS_FAILURE;
   }
   fclose(file);
-  remove(name);
+  remove_if_regular_file(name);
   msg_input("The output file is `%s'.", name);
   return STATUS_SUCCESS;
 }

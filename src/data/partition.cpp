@@ -94,6 +94,25 @@ StatusCode check_partition_size(int32_t size) {
   return STATUS_SUCCESS;
 }
 
+// Counting sort of the elements 0..n-1 by `label` (n entries, each in [0, n)):
+// afterwards the elements labelled b are members[start[b]] .. members[start[b+1]-1],
+// in increasing order. Throws std::bad_alloc when the scratch cannot be had; the
+// caller reports it.
+void group_by_label(const std::vector<int32_t>& label, std::vector<int32_t>& start,
+                    std::vector<int32_t>& members) {
+  const size_t n = label.size();
+  start.assign(n + 1, 0);
+  std::vector<int32_t> position(n);
+  members.resize(n);
+  for (int32_t b : label) ++start[static_cast<size_t>(b) + 1];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::copy(start.begin(), start.end() - 1, position.begin());
+  for (size_t i = 0; i < n; ++i) {
+    members[static_cast<size_t>(position[static_cast<size_t>(label[i])]++)] =
+        static_cast<int32_t>(i);
+  }
+}
+
 }  // namespace
 
 void to_least_elements(int32_t n, int32_t* v) { to_first_occurrences(n, v); }
@@ -106,23 +125,16 @@ void to_block_numbers(int32_t n, int32_t* v) {
 
 int32_t format_partition(int32_t n, const int32_t* v, std::string& text) {
   const size_t size = static_cast<size_t>(std::max(n, 0));
-  std::vector<int32_t> block, start, position, members;
+  std::vector<int32_t> block, start, members;
   try {
     block.assign(v, v + size);
-    start.assign(size + 1, 0);
-    position.resize(size);
-    members.resize(size);
+    to_block_numbers(n, block.data());
+    group_by_label(block, start, members);
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to reformat congruence.");
     return STATUS_FAILURE;
   }
-  to_block_numbers(n, block.data());
   const int32_t blocks = n > 0 ? *std::max_element(block.begin(), block.end()) + 1 : 0;
-  // Counting sort by block number keeps the elements of a block in increasing order.
-  for (int32_t b : block) ++start[static_cast<size_t>(b) + 1];
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  std::copy(start.begin(), start.end() - 1, position.begin());
-  for (int32_t i = 0; i < n; ++i) members[static_cast<size_t>(position[block[i]]++)] = i;
 
   text.clear();
   try {
@@ -170,29 +182,26 @@ StatusCode partition_to_pairs(VectorList& list, const Partition& partition) {
   list.length = 2;
   const int32_t n = partition.size;
   const size_t size = static_cast<size_t>(std::max(n, 0));
-  std::vector<int32_t> lead, start, position, members;
+  std::vector<int32_t> lead, start, members;
   try {
     lead.assign(partition.entries.begin(), partition.entries.begin() + size);
-    start.assign(size + 1, 0);
-    position.resize(size);
-    members.resize(size);
+    to_least_elements(n, lead.data());
+    group_by_label(lead, start, members);
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to store pairs.");
     return STATUS_FAILURE;
   }
-  to_least_elements(n, lead.data());
-  for (int32_t a : lead) ++start[static_cast<size_t>(a) + 1];
   int64_t pairs = 0;
-  for (size_t a = 1; a <= size; ++a) pairs += static_cast<int64_t>(start[a]) * start[a];
+  for (size_t a = 0; a < size; ++a) {
+    const int64_t block_size = start[a + 1] - start[a];
+    pairs += block_size * block_size;
+  }
   if (pairs > MAX_VECTORS) {
     // The list would overflow at its 10,000,000th pair; say so as appending would.
     msg_error("Illegal number %d of vectors (should be in [%d, %d]).", MAX_VECTORS + 1, 0,
               MAX_VECTORS);
     return STATUS_FAILURE;
   }
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  std::copy(start.begin(), start.end() - 1, position.begin());
-  for (int32_t i = 0; i < n; ++i) members[static_cast<size_t>(position[lead[i]]++)] = i;
 
   VectorList built;
   built.length = 2;

@@ -105,9 +105,9 @@ const char kLabelPar[] =
     "\\begin_command\n\\label_congruence_lattice\n\\algebra_file{chain.alg}\n"
     "\\conlist_file{all.con}\n\\output_file{l.typ}\n\\end_command\n";
 
-// End-to-end cases in which a std::bad_alloc still leaves run_project: from
+// End-to-end cases in which a std::bad_alloc once left run_project: from
 // command_generate_congruence, from principal_congruence_using at verbosity 3 and
-// more, and from write_lattice. They run in the disabled test below until mended.
+// more, and from write_lattice. They run in a test of their own.
 const char* const kKnownFaults[] = {
     "congruence/generate_cyclic_group",  "congruence/generate_no_pairs",
     "congruence/generate_reversed_and_diagonal_pairs",
@@ -249,7 +249,10 @@ class AllocationFailure : public ProjectDirectory {
       if (rc != STATUS_SUCCESS) {
         bool ends_on_error = log.ends_with("!! Calculation terminated on error.\n");
         bool reported = log.find("\n!! ", 0) < log.rfind("\n!! Calculation terminated");
+        // The dispatcher's last net catches what a command failed to report itself.
+        bool caught_by_net = log.find("Not enough memory to complete the command.") != std::string::npos;
         EXPECT_TRUE(ends_on_error && reported) << "rc " << rc << "; " << trace;
+        EXPECT_FALSE(caught_by_net) << "rc " << rc << "; " << trace;
         if (!(ends_on_error && reported) && ++failures_seen > 5) break;
       }
     }
@@ -258,9 +261,9 @@ class AllocationFailure : public ProjectDirectory {
 
 TEST_F(AllocationFailure, Engine) { fail_each_allocation("engine", kEnginePar); }
 TEST_F(AllocationFailure, TypeOfAQuotient) { fail_each_allocation("type", kTypePar); }
-// Disabled until the lattice and the labelling catch every failed allocation: a
-// std::bad_alloc still leaves close_under_joins and label_congruence_lattice.
-TEST_F(AllocationFailure, DISABLED_CongruenceLattice) {
+// Disabled until the labelling catches every failed allocation: a std::bad_alloc
+// still leaves label_congruence_lattice.
+TEST_F(AllocationFailure, CongruenceLattice) {
   fail_each_allocation("congruence lattice", kLatticePar);
 }
 TEST_F(AllocationFailure, Labelling) { fail_each_allocation("labelling", kLabelPar); }
@@ -272,7 +275,7 @@ TEST_F(AllocationFailure, EndToEndConstruct) { fail_each_allocation_in_cases("co
 TEST_F(AllocationFailure, EndToEndCommutator) { fail_each_allocation_in_cases("commutator"); }
 TEST_F(AllocationFailure, EndToEndTct) { fail_each_allocation_in_cases("tct"); }
 TEST_F(AllocationFailure, EndToEndRun) { fail_each_allocation_in_cases("run"); }
-TEST_F(AllocationFailure, DISABLED_EndToEndKnownFaults) {
+TEST_F(AllocationFailure, EndToEndKnownFaults) {
   fail_each_allocation_in_cases("", true);
 }
 

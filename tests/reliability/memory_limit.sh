@@ -6,9 +6,12 @@
 #     million vectors) fails with a memory message, "Calculation terminated on
 #     error." and exit status 1, and writes no output file;
 #   - the congruence lattice of the 8-element set (4140 congruences): under a
-#     tight limit the join table cannot grow and the run fails; under a looser one
-#     only the lattice itself is dropped (its file is not written) and the run
-#     succeeds with the congruence lists written.
+#     tight limit the join table cannot grow and the run fails; just above the
+#     least limit under which the run succeeds, only the lattice itself is dropped
+#     (its file is not written) and the run succeeds with the congruence lists
+#     written. Writing the lattice file is the last step and needs more room than
+#     the joins left behind, so that limit is found by bisection (to 1 MB) on one
+#     thread, where the address space a run takes does not depend on the machine.
 #
 #   memory_limit.sh <tesq binary> [engine_and_joins | lattice_dropped]
 #
@@ -86,8 +89,24 @@ run_limited "lattice, join table under 40 MB" 40000 lat 1
 fi
 
 if [ "$group" != engine_and_joins ]; then
+export TESQ_THREADS=1
 
-run_limited "lattice, lattice dropped under 110 MB" 110000 lat 0
+# succeeds_under <limit in KB>: whether the lattice run ends with status 0.
+succeeds_under() {
+  rm -f lat.alg all.con princ.con mi.con
+  (ulimit -v "$1" && exec timeout 300 "$tesq" lat 1 > /dev/null 2>&1 < /dev/null)
+}
+low=40000
+high=400000
+if succeeds_under $low || ! succeeds_under $high; then
+  echo "FAIL lattice: not failing under $low KB or not succeeding under $high KB"; exit 1
+fi
+while [ $((high - low)) -gt 1000 ]; do
+  middle=$(((low + high) / 2))
+  if succeeds_under $middle; then high=$middle; else low=$middle; fi
+done
+
+run_limited "lattice, lattice dropped under $high KB" $high lat 0
 [ -e lat.alg ] && { echo "FAIL lattice: the dropped lattice was written"; fail=1; }
 for f in all.con princ.con mi.con; do
   [ -s $f ] || { echo "FAIL lattice: $f not written"; fail=1; }

@@ -256,6 +256,69 @@ TEST(GenerateSubpowerThreads, RandomAlgebrasMatchOneThread) {
   EXPECT_GE(large, 5);
 }
 
+// Restores the default part sizes after a test lowered them.
+struct PartSizeGuard {
+  ~PartSizeGuard() { set_parallel_part_sizes(1 << 18, 1 << 15); }
+};
+
+// Every part on threads, in chunks of a few tuples: chunk boundaries inside rows and
+// between them, parts of one tuple, many chunks in flight. Random algebras with
+// nullary, unary and binary operations against the literal walk and against one
+// thread, with a full log, progress at every 2000th tuple and the callback ending
+// the run at a late element in every third trial.
+TEST(GenerateSubpowerThreads, SmallRunsInTinyChunks) {
+  ThreadCountGuard guard;
+  PartSizeGuard sizes;
+  std::mt19937 rng(4242);
+  for (int32_t trial = 0; trial < 24; ++trial) {
+    // At most 3^4 = 81 vectors, so even chunks of one tuple stay quick.
+    const int32_t n = 2 + trial % 2;
+    const int32_t k = 3 + trial % 2;
+    std::vector<int32_t> arities = {2};
+    if (trial % 4 == 1) arities = {1, 2};
+    if (trial % 4 == 2) arities = {0, 2, 1};
+    if (trial % 4 == 3) arities = {3};
+    Algebra algebra = closure_test::random_algebra(rng, n, arities);
+    const Rows generators = closure_test::random_generators(rng, n, k, 1 + trial % 3);
+    SCOPED_TRACE(closure_test::describe(algebra, generators));
+    set_parallel_part_sizes(1 << 18, 1 << 15);
+    const Outcome one = run_with(1, algebra, generators, 3, Script(), false);
+    ASSERT_EQ(STATUS_SUCCESS, one.rc);
+    if (one.rows.size() <= 300) {
+      const closure_test::Walk walk = closure_test::literal_closure(algebra, generators, k);
+      ASSERT_TRUE(walk.rows == one.rows);
+    }
+    const Script script = trial % 3 == 0 ? answer_at(static_cast<int32_t>(one.rows.size()) * 2 / 3,
+                                                     STATUS_STOPPED_EARLY)
+                                         : Script();
+    const Outcome reference = run_with(1, algebra, generators, 3, script);
+    for (int64_t chunk : {5, 64}) {
+      SCOPED_TRACE(chunk);
+      set_parallel_part_sizes(0, chunk);
+      expect_same(reference, run_with(3, algebra, generators, 3, script));
+    }
+  }
+}
+
+// A stop request set by the callback in the middle of a part on threads ends the
+// run before the next tuple, as on one thread.
+TEST(GenerateSubpowerThreads, StopRequestInTinyChunks) {
+  ThreadCountGuard guard;
+  PartSizeGuard sizes;
+  StopFlagGuard stop_guard;
+  const Algebra algebra = groupoid3();
+  const Rows generators = {{0, 1, 2, 1, 0}, {2, 0, 0, 1, 2}, {1, 2, 1, 1, 0}};
+  set_parallel_part_sizes(1 << 18, 1 << 15);
+  const Outcome one = run_with(1, algebra, generators, 3, stop_request_at(150));
+  ASSERT_EQ(STATUS_INTERRUPTED, one.rc);
+  ASSERT_EQ(151u, one.rows.size());
+  for (int64_t chunk : {1, 13, 500}) {
+    SCOPED_TRACE(chunk);
+    set_parallel_part_sizes(0, chunk);
+    expect_same(one, run_with(4, algebra, generators, 3, stop_request_at(150)));
+  }
+}
+
 // The stop request from another thread ends a long run on eight threads at once.
 TEST(GenerateSubpowerThreads, StopFromAnotherThreadIsPrompt) {
   ThreadCountGuard guard;

@@ -264,21 +264,10 @@ TEST(CheckCentrality, AgreesWithBruteForceOnRandomGroupoids) {
   const ElementCallback callbacks[] = {centrality_callback_c, centrality_callback_cw,
                                        centrality_callback_cr, centrality_callback_cstar};
   for (int32_t round = 0; round < 60; ++round) {
-    const int32_t n = 2 + static_cast<int32_t>(random() % 2);
-    std::vector<int32_t> table(static_cast<size_t>(n * n));
-    for (int32_t& v : table) v = static_cast<int32_t>(random() % static_cast<uint32_t>(n));
-    const Algebra a = fixtures::binary_algebra(n, table);
+    const Algebra a = fixtures::random_groupoid(random);
+    const int32_t n = a.size;
     VectorList rel[2];
-    for (VectorList& r : rel) {
-      r.length = 2;
-      for (int32_t i = 0; i < n; ++i)
-        for (int32_t j = 0; j < n; ++j)
-          if (i == j || random() % 2 == 0) {
-            r.data.push_back(i);
-            r.data.push_back(j);
-            ++r.count;
-          }
-    }
+    for (VectorList& r : rel) r = fixtures::random_relation(random, n, true, 2);
     std::vector<int32_t> cong = fixtures::zero_partition(n);
     if (random() % 2 == 0) cong[static_cast<size_t>(n - 1)] = 0;
     for (size_t v = 0; v < 4; ++v) {

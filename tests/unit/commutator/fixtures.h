@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -67,6 +68,32 @@ inline VectorList all_pairs(int32_t n) {
       ++list.count;
     }
   return list;
+}
+
+// A random binary operation on 2 or 3 elements: first the size, then the table
+// entries in index order, each drawn from `random`.
+inline Algebra random_groupoid(std::mt19937& random) {
+  const int32_t n = 2 + static_cast<int32_t>(random() % 2);
+  std::vector<int32_t> table(static_cast<size_t>(n * n));
+  for (int32_t& v : table) v = static_cast<int32_t>(random() % static_cast<uint32_t>(n));
+  return binary_algebra(n, table);
+}
+
+// A random binary relation on n elements: the pairs (i, j) in lexicographic order,
+// each kept with chance 1/`odds` (one draw from `random` per pair); with
+// `reflexive` every diagonal pair is kept without a draw.
+inline VectorList random_relation(std::mt19937& random, int32_t n, bool reflexive,
+                                  uint32_t odds) {
+  VectorList r;
+  r.length = 2;
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j)
+      if ((reflexive && i == j) || random() % odds == 0) {
+        r.data.push_back(i);
+        r.data.push_back(j);
+        ++r.count;
+      }
+  return r;
 }
 
 inline std::vector<int32_t> zero_partition(int32_t n) {

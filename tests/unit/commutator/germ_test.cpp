@@ -15,6 +15,24 @@ int32_t count_lines(const std::vector<std::string>& lines, const std::string& ne
   return n;
 }
 
+// The generators a germ check of `candidate` starts from, built by hand: the n
+// constant vectors, then (t0, t1, t0, t1) for each pair of `tolerance`, then the
+// candidate, each repeat dropped.
+void germ_generators(int32_t n, const VectorList& tolerance, const std::vector<int32_t>& candidate,
+                     VectorList& gens) {
+  gens.length = 4;
+  for (int32_t p = 0; p < n; ++p) {
+    const int32_t v[4] = {p, p, p, p};
+    ASSERT_NE(STATUS_FAILURE, add_unique_vector(v, gens));
+  }
+  for (int32_t i = 0; i < tolerance.count; ++i) {
+    const int32_t* t = vector_at(tolerance, i);
+    const int32_t v[4] = {t[0], t[1], t[0], t[1]};
+    ASSERT_NE(STATUS_FAILURE, add_unique_vector(v, gens));
+  }
+  ASSERT_NE(STATUS_FAILURE, add_unique_vector(candidate.data(), gens));
+}
+
 TEST(GermCallback, StopsWhenExactlyOneHalfIsOnThePoint) {
   const struct {
     std::vector<int32_t> e;
@@ -101,18 +119,7 @@ TEST(CheckGerm, GeneratorsNumberedAsWithRepeatsDropped) {
   const VectorList tolerance =
       fixtures::vectors(2, {{2, 2}, {0, 1}, {4, 4}, {0, 1}, {1, 0}, {3, 5}, {1, 0}});
   VectorList gens;
-  gens.length = 4;
-  for (int32_t p = 0; p < 6; ++p) {
-    const int32_t v[4] = {p, p, p, p};
-    ASSERT_NE(STATUS_FAILURE, add_unique_vector(v, gens));
-  }
-  for (int32_t i = 0; i < tolerance.count; ++i) {
-    const int32_t* t = vector_at(tolerance, i);
-    const int32_t v[4] = {t[0], t[1], t[0], t[1]};
-    ASSERT_NE(STATUS_FAILURE, add_unique_vector(v, gens));
-  }
-  const int32_t candidate[4] = {5, 0, 3, 1};
-  ASSERT_NE(STATUS_FAILURE, add_unique_vector(candidate, gens));
+  ASSERT_NO_FATAL_FAILURE(germ_generators(6, tolerance, {5, 0, 3, 1}, gens));
   std::vector<std::string> expected;
   for (int32_t g = 0; g < gens.count; ++g) {
     const int32_t* v = vector_at(gens, g);
@@ -132,36 +139,15 @@ TEST(CheckGerm, GeneratorsNumberedAsWithRepeatsDropped) {
 TEST(CheckGerm, AgreesWithBruteForceOnRandomGroupoids) {
   std::mt19937 random(5);
   for (int32_t round = 0; round < 60; ++round) {
-    const int32_t n = 2 + static_cast<int32_t>(random() % 2);
-    std::vector<int32_t> table(static_cast<size_t>(n * n));
-    for (int32_t& v : table) v = static_cast<int32_t>(random() % static_cast<uint32_t>(n));
-    const Algebra a = fixtures::binary_algebra(n, table);
-    VectorList tolerance;
-    tolerance.length = 2;
-    for (int32_t i = 0; i < n; ++i)
-      for (int32_t j = 0; j < n; ++j)
-        if (i == j || random() % 3 == 0) {
-          tolerance.data.push_back(i);
-          tolerance.data.push_back(j);
-          ++tolerance.count;
-        }
+    const Algebra a = fixtures::random_groupoid(random);
+    const int32_t n = a.size;
+    const VectorList tolerance = fixtures::random_relation(random, n, true, 3);
     const int32_t v1 = static_cast<int32_t>(random() % static_cast<uint32_t>(n));
     const int32_t v2 = (v1 + 1) % n;
     const int32_t u1 = static_cast<int32_t>(random() % static_cast<uint32_t>(n));
     const int32_t u2 = static_cast<int32_t>(random() % static_cast<uint32_t>(n));
     VectorList gens;
-    gens.length = 4;
-    for (int32_t p = 0; p < n; ++p) {
-      const int32_t v[4] = {p, p, p, p};
-      ASSERT_NE(STATUS_FAILURE, add_unique_vector(v, gens));
-    }
-    for (int32_t i = 0; i < tolerance.count; ++i) {
-      const int32_t* t = vector_at(tolerance, i);
-      const int32_t v[4] = {t[0], t[1], t[0], t[1]};
-      ASSERT_NE(STATUS_FAILURE, add_unique_vector(v, gens));
-    }
-    const int32_t c[4] = {u1, v1, u2, v2};
-    ASSERT_NE(STATUS_FAILURE, add_unique_vector(c, gens));
+    ASSERT_NO_FATAL_FAILURE(germ_generators(n, tolerance, {u1, v1, u2, v2}, gens));
     bool witness = false;
     for (const auto& e : fixtures::naive_closure(a, gens)) {
       witness |= (e[0] == v1 && e[1] == v1) != (e[2] == v1 && e[3] == v1);

@@ -11,18 +11,13 @@ namespace {
 
 using file_test::count_of;
 using file_test::DataFileTest;
+using file_test::info2;
+using file_test::input2;
 using file_test::read_file;
 
 const char* const kFormatHelp = "\n?? HELP: Algebra file format (Vorlan's *.alg, *.lat):";
 
 class AlgebraFileTest : public DataFileTest {};
-
-// A log-class line at depth 2 of the given kind prefix (" < " input, "   " info).
-std::string line2(const std::string& prefix, const std::string& text) {
-  return "\n . ." + prefix + text;
-}
-std::string info2(const std::string& text) { return line2("   ", text); }
-std::string input2(const std::string& text) { return line2(" < ", text); }
 
 TEST_F(AlgebraFileTest, EchoesSizeOperationsAndTables) {
   std::string p = make("a.alg", "2\n2\n0 1 1 1\n1\n1\n0\n");
@@ -164,10 +159,7 @@ TEST_F(AlgebraFileTest, RejectsBadFilesWithExactMessages) {
     EXPECT_EQ(STATUS_FAILURE, read_algebra(p.c_str(), algebra));
     EXPECT_EQ(0, algebra.size);
     EXPECT_TRUE(algebra.operations.empty());
-    std::string text = log();
-    EXPECT_NE(std::string::npos, text.find(std::string("\n!! ") + c.error + kFormatHelp)) << text;
-    EXPECT_EQ(1u, count_of(text, "\n!! "));
-    EXPECT_EQ(std::string::npos, text.find("End of reading algebra."));
+    file_test::expect_single_error(log(), c.error, kFormatHelp, "End of reading algebra.");
   }
 }
 

@@ -6,45 +6,24 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <random>
 #include <sstream>
 
+#include "data/brute_forms.h"
 #include "data/file_test_support.h"
 
 namespace {
 
+using brute_forms::block_numbers;
+using brute_forms::least_elements;
 using file_test::count_of;
 using file_test::DataFileTest;
+using file_test::info2;
+using file_test::input2;
 using file_test::read_file;
 
 const char* const kFormatHelp = "\n?? HELP: Congruence-list file format (Vorlan's *.con, *.pri):";
 
-std::string info2(const std::string& text) { return "\n . .   " + text; }
-std::string input2(const std::string& text) { return "\n . . < " + text; }
-
-// Least-element and block-number forms computed the slow way, for comparison.
-std::vector<int32_t> least_elements(const std::vector<int32_t>& labels) {
-  std::vector<int32_t> out(labels.size());
-  for (size_t i = 0; i < labels.size(); ++i) {
-    size_t j = 0;
-    while (labels[j] != labels[i]) ++j;
-    out[i] = static_cast<int32_t>(j);
-  }
-  return out;
-}
-std::vector<int32_t> block_numbers(const std::vector<int32_t>& labels) {
-  std::map<int32_t, int32_t> number;
-  std::vector<int32_t> out;
-  for (int32_t label : labels) {
-    if (number.count(label) == 0) {
-      int32_t next = static_cast<int32_t>(number.size());
-      number[label] = next;
-    }
-    out.push_back(number[label]);
-  }
-  return out;
-}
 
 class ConListFileTest : public DataFileTest {};
 
@@ -156,10 +135,7 @@ TEST_F(ConListFileTest, RejectsBadFilesWithExactMessages) {
     EXPECT_EQ(STATUS_FAILURE, read_conlist(p.c_str(), list, c.expected));
     EXPECT_EQ(0, list.count);
     EXPECT_TRUE(list.data.empty());
-    std::string text = log();
-    EXPECT_NE(std::string::npos, text.find(std::string("\n!! ") + c.error + kFormatHelp)) << text;
-    EXPECT_EQ(1u, count_of(text, "\n!! "));
-    EXPECT_EQ(std::string::npos, text.find("End of reading congruences."));
+    file_test::expect_single_error(log(), c.error, kFormatHelp, "End of reading congruences.");
   }
 }
 

@@ -53,6 +53,21 @@ inline size_t count_of(const std::string& text, const std::string& piece) {
   return n;
 }
 
+// Log-class lines at depth 2, where a reader called by a handler writes its echo:
+// an info line and an input line.
+inline std::string info2(const std::string& text) { return "\n . .   " + text; }
+inline std::string input2(const std::string& text) { return "\n . . < " + text; }
+
+// Expects the log `text` of a failed read to hold exactly one error line, the
+// line `error` followed at once by `help` (the format help the reader shows), and
+// not the reader's closing line `end_line`.
+inline void expect_single_error(const std::string& text, const std::string& error,
+                                const std::string& help, const std::string& end_line) {
+  EXPECT_NE(std::string::npos, text.find("\n!! " + error + help)) << text;
+  EXPECT_EQ(1u, count_of(text, "\n!! "));
+  EXPECT_EQ(std::string::npos, text.find(end_line));
+}
+
 // The log and results files point at temporary files; the console is replaced by
 // the host senders, left null, so console text is dropped.
 struct LogCapture {

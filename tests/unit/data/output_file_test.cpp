@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "data/file_test_support.h"
 
@@ -105,12 +106,46 @@ TEST_F(OutputFileTest, WritesThroughASymbolicLink) {
   EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
+// The device is a null device made in the test's own folder, so a writer that
+// wrongly renamed over its target could never replace the machine's /dev/null.
 TEST_F(OutputFileTest, DeviceTargetIsWrittenInPlace) {
+  std::string device = path("null");
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "cannot make a device node here (needs root)";
+  }
   TypeLabelList labels{1, 3, {0, 1, 2}};
-  ASSERT_EQ(STATUS_SUCCESS, write_type_labels("/dev/null", labels));
+  ASSERT_EQ(STATUS_SUCCESS, write_type_labels(device.c_str(), labels));
   struct stat info;
-  ASSERT_EQ(0, stat("/dev/null", &info));
+  ASSERT_EQ(0, stat(device.c_str(), &info));
   EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+// Naming an output file empties it at once and removes it until the command writes
+// its result; a device or a symbolic link named there is emptied but never removed.
+TEST_F(OutputFileTest, OutputArgumentRemovesOnlyPlainFiles) {
+  std::string plain = make("plain.p1", "old\n");
+  std::string real = make("real.p1", "old\n");
+  std::string link = path("link.p1");
+  ASSERT_EQ(0, symlink(real.c_str(), link.c_str()));
+  std::string device = path("null");
+  bool have_device = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  char name[OUTPUT_NAME_SIZE];
+  for (const std::string& target : {plain, link, device}) {
+    if (target == device && !have_device) continue;
+    SCOPED_TRACE(target);
+    std::string line = "\\output_file{" + target + "}";
+    ASSERT_EQ(STATUS_SUCCESS, read_output_file_argument(line.c_str(), name));
+    EXPECT_EQ(target, std::string(name));
+  }
+  struct stat info;
+  EXPECT_NE(0, lstat(plain.c_str(), &info));
+  ASSERT_EQ(0, lstat(link.c_str(), &info));
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ("", read_file(real));
+  if (have_device) {
+    ASSERT_EQ(0, stat(device.c_str(), &info));
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
 }
 
 TEST_F(OutputFileTest, BareFileNameWritesInTheCurrentDirectory) {

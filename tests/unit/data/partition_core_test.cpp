@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/brute_forms.h"
 #include "data/data.h"
 #include "run/capture.h"
 
@@ -15,31 +16,8 @@ namespace {
 
 using test_capture::ChannelCapture;
 
-// Least-element form straight from the definition.
-std::vector<int32_t> brute_least(const std::vector<int32_t>& labels) {
-  std::vector<int32_t> out(labels.size());
-  for (size_t i = 0; i < labels.size(); ++i) {
-    size_t j = 0;
-    while (labels[j] != labels[i]) ++j;
-    out[i] = static_cast<int32_t>(j);
-  }
-  return out;
-}
-
-// Block-number form straight from the definition.
-std::vector<int32_t> brute_blocks(const std::vector<int32_t>& labels) {
-  std::vector<int32_t> least = brute_least(labels), out(labels.size());
-  int32_t blocks = 0;
-  for (size_t i = 0; i < labels.size(); ++i) {
-    if (least[i] == static_cast<int32_t>(i)) {
-      for (size_t j = i; j < labels.size(); ++j) {
-        if (least[j] == static_cast<int32_t>(i)) out[j] = blocks;
-      }
-      ++blocks;
-    }
-  }
-  return out;
-}
+using brute_forms::block_numbers;
+using brute_forms::least_elements;
 
 struct FormCase {
   const char* name;
@@ -89,8 +67,8 @@ TEST(PartitionForms, AgreeWithBruteForceOnRandomLabels) {
     std::vector<int32_t> least = labels, numbered = labels;
     to_least_elements(n, least.data());
     to_block_numbers(n, numbered.data());
-    ASSERT_EQ(brute_least(labels), least);
-    ASSERT_EQ(brute_blocks(labels), numbered);
+    ASSERT_EQ(least_elements(labels), least);
+    ASSERT_EQ(block_numbers(labels), numbered);
   }
 }
 

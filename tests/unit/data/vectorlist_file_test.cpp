@@ -11,12 +11,12 @@ namespace {
 
 using file_test::count_of;
 using file_test::DataFileTest;
+using file_test::info2;
+using file_test::input2;
 using file_test::read_file;
 
 const char* const kFormatHelp = "\n?? HELP: Vectorlist file format (Vorlan's *.p1):";
 
-std::string info2(const std::string& text) { return "\n . .   " + text; }
-std::string input2(const std::string& text) { return "\n . . < " + text; }
 
 class VectorListFileTest : public DataFileTest {};
 
@@ -131,10 +131,7 @@ TEST_F(VectorListFileTest, RejectsBadFilesWithExactMessages) {
     EXPECT_EQ(STATUS_FAILURE, read_vector_list(p.c_str(), list, c.bound));
     EXPECT_EQ(0, list.count);
     EXPECT_TRUE(list.data.empty());
-    std::string text = log();
-    EXPECT_NE(std::string::npos, text.find(std::string("\n!! ") + c.error + kFormatHelp)) << text;
-    EXPECT_EQ(1u, count_of(text, "\n!! "));
-    EXPECT_EQ(std::string::npos, text.find("End of reading vectors."));
+    file_test::expect_single_error(log(), c.error, kFormatHelp, "End of reading vectors.");
   }
 }
 

@@ -1,0 +1,149 @@
+// Benchmark of the congruence lattice on several threads: the product of chains
+// 6 x 6 x 4 (144 elements, 8192 congruences) at 1, 2, 4, 8 and all hardware
+// threads. For each count it times, best of three,
+//   principal  all principal congruences (10297 pairs)
+//   joins      the join passes up to the whole lattice
+//   tables     every row of the join and meet tables, as the lattice writer reads them
+//   project    the whole \compute_congruence_lattice project with its four output
+//              files (the lattice file is 626 MB, so this figure includes the disk)
+// and prints seconds and the speedup over one thread.
+// Usage: bench_parallel_lattice
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "congruence/lattice_internal.h"
+#include "run/run.h"
+
+using namespace congruence_internal;
+
+namespace {
+
+// The direct product of chains with join and meet coordinatewise.
+Algebra chain_product(const std::vector<int32_t>& lengths) {
+  int32_t n = 1;
+  for (int32_t k : lengths) n *= k;
+  auto digit = [&](int32_t x, size_t i) {
+    for (size_t k = lengths.size(); k-- > i + 1;) x /= lengths[k];
+    return x % lengths[i];
+  };
+  Algebra a;
+  a.size = n;
+  for (int join = 1; join >= 0; --join) {
+    Operation op;
+    op.arity = 2;
+    op.table.resize(static_cast<size_t>(n) * n);
+    for (int32_t y = 0; y < n; ++y)
+      for (int32_t x = 0; x < n; ++x) {
+        int32_t z = 0;
+        for (size_t i = 0; i < lengths.size(); ++i) {
+          int32_t dx = digit(x, i), dy = digit(y, i);
+          z = z * lengths[i] + (join ? std::max(dx, dy) : std::min(dx, dy));
+        }
+        op.table[static_cast<size_t>(x) + static_cast<size_t>(n) * y] = z;
+      }
+    a.operations.push_back(op);
+  }
+  return a;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Times {
+  double principal = 1e9, joins = 1e9, tables = 1e9, project = 1e9;
+};
+
+void time_phases(const Algebra& a, Times& t) {
+  message_depth = 1;
+  ConList all;
+  auto start = std::chrono::steady_clock::now();
+  if (all_principal_congruences(a, all) != STATUS_SUCCESS) std::exit(1);
+  t.principal = std::min(t.principal, seconds_since(start));
+  JoinLattice keep;
+  Algebra lattice;
+  bool compact = false;
+  start = std::chrono::steady_clock::now();
+  if (close_under_joins_with(a, &lattice, all, true, &keep, &compact) != STATUS_SUCCESS || !compact)
+    std::exit(1);
+  t.joins = std::min(t.joins, seconds_since(start));
+  start = std::chrono::steady_clock::now();
+  LatticeRows rows;
+  prepare_rows(rows, keep, all.count);
+  int32_t m = all.count;
+  int32_t block = table_block_rows(m);
+  std::vector<int32_t> values(static_cast<size_t>(m) * static_cast<size_t>(block));
+  std::vector<int8_t> state;
+  int64_t sum = 0;
+  for (int32_t meet = 0; meet < 2; ++meet)
+    for (int32_t b = 0; b < m; b += block) {
+      int32_t count = std::min(block, m - b);
+      if (!table_rows(rows, meet == 1, b, count, values.data(), state)) std::exit(1);
+      sum += values[static_cast<size_t>(m) * (count - 1)];
+    }
+  t.tables = std::min(t.tables, seconds_since(start));
+  if (sum < 0) std::printf("?");
+}
+
+void time_project(Times& t) {
+  FILE* f = std::fopen("chains664.par", "w");
+  std::fprintf(f,
+               "\\begin_command\n\\compute_congruence_lattice\n\\algebra_file{chains664.alg}\n"
+               "\\output_file{l.alg}\n\\output_file{all.con}\n\\output_file{pri.con}\n"
+               "\\output_file{mi.con}\n\\end_command\n");
+  std::fclose(f);
+  run_mode = RUN_MODE_HOST;  // no console; the log and results files as usual
+  host_result_sender = nullptr;
+  host_progress_sender = nullptr;
+  verbosity = 1;
+  message_depth = 0;
+  auto start = std::chrono::steady_clock::now();
+  if (run_project("chains664") != STATUS_SUCCESS) std::exit(1);
+  t.project = std::min(t.project, seconds_since(start));
+  for (const char* name : {"l.alg", "all.con", "pri.con", "mi.con"}) std::remove(name);
+}
+
+}  // namespace
+
+int main() {
+  char dir_template[] = "/tmp/bench_parallel_lattice_XXXXXX";
+  if (mkdtemp(dir_template) == nullptr || chdir(dir_template) != 0) return 1;
+  Algebra a = chain_product({6, 6, 4});
+  message_depth = 9;  // the writer's step line reaches no channel
+  if (write_algebra("chains664.alg", a) != STATUS_SUCCESS) return 1;
+  run_mode = RUN_MODE_HOST;
+  host_result_sender = nullptr;
+  host_progress_sender = nullptr;
+  verbosity = 1;
+  stop_flag.store(STOP_RUN);
+  int32_t hardware = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<int32_t> counts = {1, 2, 4, 8};
+  if (hardware != 1 && hardware != 2 && hardware != 4 && hardware != 8) counts.push_back(hardware);
+  std::printf("chains 6x6x4, %d hardware threads; seconds (speedup over 1 thread), best of 3\n",
+              hardware);
+  std::printf("%7s %16s %16s %16s %16s\n", "threads", "principal", "joins", "tables", "project");
+  Times one;
+  for (int32_t threads : counts) {
+    set_thread_count(threads);
+    Times t;
+    for (int rep = 0; rep < 3; ++rep) {
+      time_phases(a, t);
+      time_project(t);
+    }
+    if (threads == 1) one = t;
+    std::printf("%7d %8.3f (%4.1fx) %8.3f (%4.1fx) %8.3f (%4.1fx) %8.3f (%4.1fx)\n", threads,
+                t.principal, one.principal / t.principal, t.joins, one.joins / t.joins, t.tables,
+                one.tables / t.tables, t.project, one.project / t.project);
+    std::fflush(stdout);
+  }
+  for (const char* name : {"chains664.alg", "chains664.par", "chains664.log", "chains664.dat"})
+    std::remove(name);
+  if (chdir("/") != 0 || rmdir(dir_template) != 0) return 1;
+  return 0;
+}
