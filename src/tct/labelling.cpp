@@ -103,6 +103,9 @@ void build_up_sets_directly(const ConList& list, LatticeOrder& order) {
   }
 }
 
+// Most pairs of elements numbered through a table rather than a hash map.
+constexpr int64_t kDensePairs = int64_t{1} << 22;
+
 // About this much work (words or entries compared) makes one range of a job.
 constexpr int64_t kRangeWords = int64_t{1} << 18;
 
@@ -176,15 +179,31 @@ void build_up_sets(const ConList& list, LatticeOrder& order) {
   const int32_t n = list.length;
   order.m = m;
   order.words = (static_cast<size_t>(m) + 63) / 64;
-  // Pairs that occur as (least element of the block, element), numbered.
-  std::unordered_map<int64_t, int32_t> pair_number;
+  // Pairs that occur as (least element of the block, element), numbered, and the
+  // number of every such pair of every congruence. A table over all n x n pairs
+  // numbers them where it is small, a hash map otherwise.
+  std::vector<int32_t> pair_of(static_cast<size_t>(m) * static_cast<size_t>(n), -1);
   std::vector<int64_t> pairs;
+  const bool dense = static_cast<int64_t>(n) * n <= kDensePairs;
+  std::vector<int32_t> dense_number(dense ? static_cast<size_t>(n) * static_cast<size_t>(n) : 0, -1);
+  std::unordered_map<int64_t, int32_t> pair_number;
   for (int32_t i = 0; i < m; ++i) {
     const int32_t* p = vector_at(list, i);
+    int32_t* numbers = pair_of.data() + static_cast<size_t>(i) * static_cast<size_t>(n);
     for (int32_t x = 0; x < n; ++x) {
       if (p[x] == x) continue;
       const int64_t key = static_cast<int64_t>(p[x]) * n + x;
-      if (pair_number.emplace(key, static_cast<int32_t>(pairs.size())).second) pairs.push_back(key);
+      const int32_t next = static_cast<int32_t>(pairs.size());
+      int32_t number = next;
+      if (dense) {
+        int32_t& slot = dense_number[static_cast<size_t>(key)];
+        if (slot < 0) slot = next;
+        number = slot;
+      } else {
+        number = pair_number.emplace(key, next).first->second;
+      }
+      if (number == next) pairs.push_back(key);
+      numbers[x] = number;
     }
   }
   if (pairs.size() * order.words > kPairBitsetWords) {
@@ -201,15 +220,7 @@ void build_up_sets(const ConList& list, LatticeOrder& order) {
       columns[static_cast<size_t>(x) * ms + static_cast<size_t>(j)] = q[x];
   }
   std::vector<uint64_t> holders(pairs.size() * order.words, 0);
-  UpSetWork work{&list, &order, &pairs, &columns, &holders, {}};
-  work.pair_of.resize(static_cast<size_t>(m) * static_cast<size_t>(n), -1);
-  for (int32_t i = 0; i < m; ++i) {
-    const int32_t* p = vector_at(list, i);
-    for (int32_t x = 0; x < n; ++x) {
-      if (p[x] != x)
-        work.pair_of[static_cast<size_t>(i) * n + x] = pair_number[static_cast<int64_t>(p[x]) * n + x];
-    }
-  }
+  UpSetWork work{&list, &order, &pairs, &columns, &holders, std::move(pair_of)};
   RangeJob holder_job;
   holder_job.body = holder_rows;
   holder_job.count = static_cast<int64_t>(pairs.size());
