@@ -61,12 +61,15 @@ Algebra s4() {
   for (int32_t y = 0; y < n; ++y)
     for (int32_t x = 0; x < n; ++x) {
       std::vector<int32_t> r(4);
-      for (size_t i = 0; i < 4; ++i) r[i] = elements[static_cast<size_t>(x)][static_cast<size_t>(elements[static_cast<size_t>(y)][i])];
+      for (size_t i = 0; i < 4; ++i)
+        r[i] = elements[static_cast<size_t>(x)]
+                       [static_cast<size_t>(elements[static_cast<size_t>(y)][i])];
       mult.table.push_back(index_of(r));
     }
   for (int32_t x = 0; x < n; ++x) {
     std::vector<int32_t> r(4);
-    for (int32_t i = 0; i < 4; ++i) r[static_cast<size_t>(elements[static_cast<size_t>(x)][static_cast<size_t>(i)])] = i;
+    for (int32_t i = 0; i < 4; ++i)
+      r[static_cast<size_t>(elements[static_cast<size_t>(x)][static_cast<size_t>(i)])] = i;
     inverse.table.push_back(index_of(r));
   }
   Operation identity;

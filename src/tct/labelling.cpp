@@ -9,6 +9,12 @@
 // pair), so ordering thousands of congruences costs no m x m x n comparison and
 // the move-up is a scan over machine words. A list with repeats is ordered by
 // order_partitions, whose codes then decide.
+//
+// The up-sets, the covers and every row's move are computed in ranges on the
+// pool's lanes when there are threads to share (each range into places of its
+// own), and the covers the loop will type are typed ahead where no line inside a
+// type computation shows (types_ahead.cpp). The loop itself, with every line it
+// writes, the counters and the stop test, runs on the calling thread in row order.
 #include <algorithm>
 #include <atomic>
 #include <new>
@@ -115,8 +121,8 @@ struct UpSetWork {
   LatticeOrder* order;
   const std::vector<int64_t>* pairs;  // (least element) * n + element
   const std::vector<int32_t>* columns;
-  std::vector<uint64_t>* holders;     // per pair: the congruences that hold it
-  std::vector<int32_t> pair_of;       // per congruence and element: its pair, or -1
+  std::vector<uint64_t>* holders;  // per pair: the congruences that hold it
+  std::vector<int32_t> pair_of;    // per congruence and element: its pair, or -1
 };
 
 void holder_rows(RangeJob& job, int64_t begin, int64_t end) {
@@ -185,7 +191,8 @@ void build_up_sets(const ConList& list, LatticeOrder& order) {
   std::vector<int32_t> pair_of(static_cast<size_t>(m) * static_cast<size_t>(n), -1);
   std::vector<int64_t> pairs;
   const bool dense = static_cast<int64_t>(n) * n <= kDensePairs;
-  std::vector<int32_t> dense_number(dense ? static_cast<size_t>(n) * static_cast<size_t>(n) : 0, -1);
+  std::vector<int32_t> dense_number(dense ? static_cast<size_t>(n) * static_cast<size_t>(n) : 0,
+                                    -1);
   std::unordered_map<int64_t, int32_t> pair_number;
   for (int32_t i = 0; i < m; ++i) {
     const int32_t* p = vector_at(list, i);
@@ -314,7 +321,8 @@ void collect_covers(const LatticeOrder& order, std::vector<int32_t>& covers) {
   job.data = &work;
   work.found.resize(static_cast<size_t>((job.count + job.block - 1) / job.block));
   run_ranges(job);
-  for (const std::vector<int32_t>& part : work.found) covers.insert(covers.end(), part.begin(), part.end());
+  for (const std::vector<int32_t>& part : work.found)
+    covers.insert(covers.end(), part.begin(), part.end());
 }
 
 // meet_irreducible_cover on the bitset order: `cover_count[i]` and `first_cover[i]`
@@ -453,12 +461,10 @@ struct Covers {
   std::vector<int32_t> first;  // the first upper cover of each congruence, or -1
 };
 
-StatusCode moved_cover(const Covers& covers, int32_t c, int32_t d, int32_t& lower,
-                       int32_t& upper) {
+StatusCode moved_cover(const Covers& covers, int32_t c, int32_t d, int32_t& lower, int32_t& upper) {
   const LatticeOrder& order = covers.order;
-  return order.coded
-             ? meet_irreducible_cover(order.m, order.matrix.data(), c, d, lower, upper)
-             : move_up(order, covers.count, covers.first, c, d, lower, upper);
+  return order.coded ? meet_irreducible_cover(order.m, order.matrix.data(), c, d, lower, upper)
+                     : move_up(order, covers.count, covers.first, c, d, lower, upper);
 }
 
 // Where every row of the label list moves up to: per row its cover (lower,
@@ -489,7 +495,8 @@ std::vector<int32_t> moves_of(const Covers& covers, const TypeLabelList& labels)
   RangeJob job;
   job.body = move_rows;
   job.count = labels.count;
-  job.block = std::max<int64_t>(64, kRangeWords / static_cast<int64_t>(covers.order.words + 1) / 16);
+  job.block =
+      std::max<int64_t>(64, kRangeWords / static_cast<int64_t>(covers.order.words + 1) / 16);
   job.data = &work;
   run_ranges(job);
   return std::move(work.moves);

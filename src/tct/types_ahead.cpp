@@ -85,8 +85,8 @@ bool types_ahead_pay(const Algebra& algebra, size_t covers) {
 }
 
 void type_covers_ahead(const Algebra& algebra, const ConList& congruences,
-                       const std::vector<int32_t>& pairs, std::vector<int32_t>& types,
-                       time_t start, time_t& last_report) {
+                       const std::vector<int32_t>& pairs, std::vector<int32_t>& types, time_t start,
+                       time_t& last_report) {
   const size_t covers = pairs.size() / 2;
   if (!types_ahead_pay(algebra, covers)) return;
   AheadJob job;

@@ -88,7 +88,8 @@ std::vector<LabelCase> label_cases() {
   cases.push_back({"chains 5x4x3", chain_product({5, 4, 3}), {}});
   cases.push_back({"M3", m3(), {}});
   for (LabelCase& c : cases) c.list = lattice_of(c.algebra);
-  cases.push_back({"S4, a chain of partitions", symmetric_group(4, false), partition_chain(24, rng)});
+  cases.push_back(
+      {"S4, a chain of partitions", symmetric_group(4, false), partition_chain(24, rng)});
   cases.push_back({"Z30, a chain of partitions", cyclic_group(30), partition_chain(30, rng)});
   return cases;
 }
@@ -147,7 +148,8 @@ TEST(ParallelLabelling, FailureReportedAfterTheSameLines) {
   EXPECT_EQ(one.log, eight.log);
   EXPECT_EQ(one.results, eight.results);
   EXPECT_NE(std::string::npos, one.log.find("typ(C2, C3)=2."));
-  EXPECT_NE(std::string::npos, one.log.find("!! No meet-irred for C4-<C0, is this a prime quotient?"));
+  EXPECT_NE(std::string::npos,
+            one.log.find("!! No meet-irred for C4-<C0, is this a prime quotient?"));
   EXPECT_TRUE(eight.labels.empty());
 }
 
@@ -171,8 +173,8 @@ TEST(QuietQuotientType, AgreesWithTheTypeComputation) {
   int32_t decided = 0;
   for (int32_t trial = 0; trial < 60; ++trial) {
     const int32_t n = 2 + static_cast<int32_t>(rng() % 4);
-    const Algebra a = random_algebra(rng, n, trial % 2 == 0 ? std::vector<int32_t>{2}
-                                                            : std::vector<int32_t>{1, 2});
+    const Algebra a = random_algebra(
+        rng, n, trial % 2 == 0 ? std::vector<int32_t>{2} : std::vector<int32_t>{1, 2});
     const ConList list = brute_congruences(a);
     for (int32_t i = 0; i < list.count; ++i) {
       for (int32_t j = 0; j < list.count; ++j) {
@@ -206,7 +208,8 @@ TEST(TypeCoversAhead, MatchesTheTypeComputationAndLeavesFailuresOpen) {
     for (int32_t x = 0; x < list.length; ++x) b += vector_at(list, k)[x] == x;
     return b;
   };
-  std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) { return blocks(x) > blocks(y); });
+  std::sort(order.begin(), order.end(),
+            [&](int32_t x, int32_t y) { return blocks(x) > blocks(y); });
   std::vector<int32_t> pairs;
   for (size_t i = 0; i < 4; ++i)
     for (size_t j = i + 1; j < 4; ++j) pairs.insert(pairs.end(), {order[i], order[j]});
