@@ -168,8 +168,9 @@ StatusCode join_passes(JoinRun& run) {
       for (int32_t i = std::max(j + 1, lo); i < m; ++i) {
         if (stop_requested()) return STATUS_INTERRUPTED;
         count_pairs(c, list, 1);
-        int32_t x = -1;
-        if (join_members(run, i, j, x) != STATUS_SUCCESS) return STATUS_FAILURE;
+        // Most joins are read without storing anything; the others are folded.
+        int32_t x = read_member_join(run.lattice, i, j);
+        if (x < 0 && join_members(run, i, j, x) != STATUS_SUCCESS) return STATUS_FAILURE;
         if (visit_join(run, i, j, x, show_new, show_known) != STATUS_SUCCESS)
           return STATUS_FAILURE;
       }

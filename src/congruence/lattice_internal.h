@@ -74,6 +74,20 @@ bool principal_parallel_allowed(const Algebra& algebra, const CgEngine* engine);
                                                  std::vector<int32_t>& known_pair, time_t start,
                                                  time_t& last, bool& ran);
 
+// Pool number of the join of list members i and j when it can be read from the
+// pool's join table or the direct index without changing the lattice (so without
+// allocating); -1 when it has to be folded.
+inline int32_t read_member_join(const JoinLattice& lattice, int32_t i, int32_t j) {
+  const JoinLattice& L = lattice;
+  int32_t x = L.visible_pool[static_cast<size_t>(i)];
+  int32_t y = L.visible_pool[static_cast<size_t>(j)];
+  if (!L.pool_joins.empty())
+    return L.pool_joins[static_cast<size_t>(x) + static_cast<size_t>(L.pool_joins_size) * y];
+  if (L.direct.empty()) return -1;
+  return L.direct[static_cast<size_t>(L.visible_gen[static_cast<size_t>(i)] |
+                                      L.visible_gen[static_cast<size_t>(j)])];
+}
+
 // A pair of a join pass whose join is not a member when the pass starts: the
 // member i (j is the row) and the join's pool number, -1 when it must be folded.
 struct JoinCandidate {

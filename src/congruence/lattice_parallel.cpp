@@ -238,17 +238,6 @@ struct PassScan {
   std::atomic<bool> failed{false};
 };
 
-// Pool number of the join of members i and j when it can be read without
-// changing the lattice; -1 when it has to be folded.
-int32_t read_join(const JoinLattice& L, int32_t i, int32_t j) {
-  int32_t x = L.visible_pool[static_cast<size_t>(i)];
-  int32_t y = L.visible_pool[static_cast<size_t>(j)];
-  if (!L.pool_joins.empty())
-    return L.pool_joins[static_cast<size_t>(x) + static_cast<size_t>(L.pool_joins_size) * y];
-  return L.direct[static_cast<size_t>(L.visible_gen[static_cast<size_t>(i)] |
-                                      L.visible_gen[static_cast<size_t>(j)])];
-}
-
 void scan_lane(void* data, int32_t) {
   PassScan& s = *static_cast<PassScan*>(data);
   const JoinLattice& L = *s.lattice;
@@ -257,7 +246,7 @@ void scan_lane(void* data, int32_t) {
     std::vector<JoinCandidate>& row = (*s.rows)[static_cast<size_t>(j)];
     try {
       for (int32_t i = std::max(j + 1, s.lo); i < s.m; ++i) {
-        int32_t x = read_join(L, i, j);
+        int32_t x = read_member_join(L, i, j);
         if (x < 0 || L.visible[static_cast<size_t>(x)] < 0) row.push_back(JoinCandidate{i, x});
       }
     } catch (const std::bad_alloc&) {

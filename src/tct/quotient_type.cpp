@@ -270,6 +270,27 @@ int32_t compute_quotient_type(const Algebra& algebra, const Partition& alpha,
   return type;
 }
 
+int32_t quiet_quotient_type(const Algebra& algebra, const Partition& alpha,
+                            const Partition& beta) {
+  try {
+    int32_t first = 0;
+    int32_t second = 0;
+    int32_t negation = NO;
+    if (quiet_subtrace(algebra, alpha, beta, first, second, negation) != YES) return 0;
+    if (!logged_closures_fit(algebra, beta, 4)) return 0;
+    const int32_t type = subtrace_type_quiet(algebra, alpha, beta, first, second, negation);
+    return type > 0 ? type : 0;
+  } catch (const std::bad_alloc&) {
+    return 0;  // the logged computation, run again by the caller, reports it
+  }
+}
+
+int32_t replay_quotient_type(int32_t type) {
+  msg_begin("Computing typ<alpha,beta>.");
+  msg_end("End of computing typ<alpha,beta>.");
+  return type;
+}
+
 StatusCode report_quotient_type(const Algebra& algebra, const Partition& alpha,
                                 const Partition& beta) {
   int32_t type = compute_quotient_type(algebra, alpha, beta);

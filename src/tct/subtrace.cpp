@@ -234,6 +234,30 @@ int32_t check_candidate(const Algebra& algebra, const Partition& alpha, const Pa
 
 }  // namespace
 
+int32_t quiet_subtrace(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                       int32_t& first, int32_t& second, int32_t& negation) {
+  if (!logged_closures_fit(algebra, beta, 2)) return NO;
+  QuietSubtrace quiet;
+  prepare_quiet_subtrace(quiet, algebra, alpha.entries.data(), beta);
+  const int32_t n = algebra.size;
+  for (int32_t a = 0; a < n; ++a) {
+    for (int32_t b = a + 1; b < n; ++b) {
+      if (!is_candidate(alpha, beta, a, b)) continue;
+      int32_t found = NO;
+      const int32_t rc = check_subtrace_quiet(quiet, a, b, n, found);
+      if (rc == YES) {
+        first = a;
+        second = b;
+        negation = found;
+        return YES;
+      }
+      // QUIET_FULL or a stop: only the logged search can tell what happens next.
+      if (rc != NO || stop_requested()) return NO;
+    }
+  }
+  return NO;
+}
+
 void write_term_line(const ClosureContext& context) {
   if (result_class_flags() == 0) return;
   std::string text;

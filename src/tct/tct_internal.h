@@ -28,3 +28,40 @@ bool logged_closures_fit(const Algebra& algebra, const Partition& beta, int32_t 
 // the bitset order of the labelling. -1, or -2 after reporting.
 [[nodiscard]] StatusCode moved_covers(const ConList& list, bool by_codes,
                                       std::vector<int32_t>& result);
+
+// Quiet forms of the type computation, for threads that may write no line: they
+// read no run global but the stop flag and write nothing. They give the answer of
+// compute_quotient_type at a depth where every line below it reaches no channel.
+//
+// The first subtrace (first, second) and its negation flag, found as find_subtrace
+// finds it there: YES; NO when only the logged search can tell (no subtrace, a
+// closure that would outgrow the engine, a stop request). Throws std::bad_alloc.
+int32_t quiet_subtrace(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                       int32_t& first, int32_t& second, int32_t& negation);
+
+// The type 1..5 of <alpha,beta>, or 0 when only compute_quotient_type can tell
+// (a failure to report, a closure that would outgrow the engine, a stop request,
+// not enough memory). Never throws.
+int32_t quiet_quotient_type(const Algebra& algebra, const Partition& alpha,
+                            const Partition& beta);
+
+// Writes what compute_quotient_type writes at the current depth when every line
+// below it reaches no channel, for a type found by quiet_quotient_type; returns
+// `type`.
+int32_t replay_quotient_type(int32_t type);
+
+// True when typing `covers` covers ahead of the labelling loop on the pool's lanes
+// pays and cannot change a byte written: more than one thread, not on a pool
+// thread, the lines inside a type computation at the current depth reaching no
+// channel, and enough work.
+bool types_ahead_pay(const Algebra& algebra, size_t covers);
+
+// Types found ahead of the labelling loop. `pairs` holds (lower, upper) indices
+// into `congruences` of the covers the loop will type, in the order it types them;
+// types[i] receives the type of cover i, or 0 where the loop must compute it
+// itself. Runs only where types_ahead_pay holds; otherwise leaves `types` all 0.
+// The pool's lanes compute; the calling thread writes at most progress lines.
+// `types` must hold one entry per pair, all 0.
+void type_covers_ahead(const Algebra& algebra, const ConList& congruences,
+                       const std::vector<int32_t>& pairs, std::vector<int32_t>& types,
+                       time_t start, time_t& last_report);

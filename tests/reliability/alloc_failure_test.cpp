@@ -212,7 +212,7 @@ TEST_F(AllocationFailure, TypeOfAQuotient) { fail_each_allocation("type", kTypeP
 TEST_F(AllocationFailure, CongruenceLattice) {
   fail_each_allocation("congruence lattice", kLatticePar);
 }
-TEST_F(AllocationFailure, DISABLED_Labelling) { fail_each_allocation("labelling", kLabelPar); }
+TEST_F(AllocationFailure, Labelling) { fail_each_allocation("labelling", kLabelPar); }
 
 // Every successful end-to-end case, by group.
 TEST_F(AllocationFailure, EndToEndClosure) { fail_each_allocation_in_cases("closure"); }
