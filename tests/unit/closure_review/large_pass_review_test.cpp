@@ -25,6 +25,7 @@ using closure_review::Made;
 using closure_review::operation_of;
 using closure_review::Row;
 using closure_review::Rows;
+using closure_review::spread;
 using test_capture::ChannelCapture;
 
 std::vector<int32_t> table_of(int32_t n, int32_t arity, int32_t (*f)(const int32_t*)) {
@@ -100,16 +101,6 @@ Inputs inputs_of(const LargeCase& c, uint32_t seed) {
   return in;
 }
 
-Rows spread(const Rows& rows, const std::vector<int32_t>& column_of) {
-  Rows out;
-  for (const Row& v : rows) {
-    Row w;
-    for (int32_t c : column_of) w.push_back(v[static_cast<size_t>(c)]);
-    out.push_back(w);
-  }
-  return out;
-}
-
 // The term of vector i from the slow closure's records.
 std::string slow_subterm(const Closure& slow, int32_t i) {
   const Made& made = slow.made[static_cast<size_t>(i)];
@@ -128,12 +119,23 @@ std::string slow_subterm(const Closure& slow, int32_t i) {
   return text + ")";
 }
 
+// The algebra, inputs (seed 7) and slow closure on the base columns of a case.
+struct Prepared {
+  Algebra algebra;
+  Inputs in;
+  Closure slow;
+};
+
+Prepared prepared(const LargeCase& c) {
+  Prepared p{algebra_of(c), inputs_of(c, 7), {}};
+  p.slow = closure_review::reference_closure(p.algebra, p.in.base_rows, c.base);
+  return p;
+}
+
 TEST(ClosureReviewLargePasses, AgreeWithTheSlowClosure) {
   for (const LargeCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    Algebra algebra = algebra_of(c);
-    Inputs in = inputs_of(c, 7);
-    Closure slow = closure_review::reference_closure(algebra, in.base_rows, c.base);
+    const auto [algebra, in, slow] = prepared(c);
     ChannelCapture capture(5, 0);
     VectorList list = list_of(c.k, spread(in.base_rows, in.column_of));
     ArgumentStructureList structures;
@@ -165,9 +167,7 @@ int32_t stop_there(const ClosureContext& context, void* user_data) {
 TEST(ClosureReviewLargePasses, CallbackStopsInTheMiddleOfAPass) {
   for (const LargeCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    Algebra algebra = algebra_of(c);
-    Inputs in = inputs_of(c, 7);
-    Closure slow = closure_review::reference_closure(algebra, in.base_rows, c.base);
+    const auto [algebra, in, slow] = prepared(c);
     const int32_t at = static_cast<int32_t>(slow.rows.size()) * 3 / 4;
     ChannelCapture capture(0, 0);
     VectorList list = list_of(c.k, spread(in.base_rows, in.column_of));
@@ -192,9 +192,7 @@ TEST(ClosureReviewLargePasses, CallbackStopsInTheMiddleOfAPass) {
 TEST(ClosureReviewLargePasses, StopRequestSeenBeforeTheNextTuple) {
   for (const LargeCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    Algebra algebra = algebra_of(c);
-    Inputs in = inputs_of(c, 7);
-    Closure slow = closure_review::reference_closure(algebra, in.base_rows, c.base);
+    const auto [algebra, in, slow] = prepared(c);
     const int32_t at = static_cast<int32_t>(slow.rows.size()) * 2 / 3;
     ChannelCapture capture(0, 0);
     VectorList list = list_of(c.k, spread(in.base_rows, in.column_of));
@@ -249,9 +247,7 @@ std::string progress_lines(const Algebra& algebra, const Closure& slow, const st
 TEST(ClosureReviewLargePasses, ProgressAtEveryTwoThousandthTuple) {
   for (const LargeCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    Algebra algebra = algebra_of(c);
-    Inputs in = inputs_of(c, 7);
-    Closure slow = closure_review::reference_closure(algebra, in.base_rows, c.base);
+    const auto [algebra, in, slow] = prepared(c);
     ASSERT_LT(100u, slow.count_at_report.size());
     ChannelCapture capture(5, 0, RUN_MODE_HOST);
     time_t (*saved)() = progress_clock;

@@ -145,4 +145,15 @@ inline Closure reference_closure(const Algebra& algebra, const Rows& generators,
   }
 }
 
+// The rows with column m of the result taken from column column_of[m] of the row.
+inline Rows spread(const Rows& rows, const std::vector<int32_t>& column_of) {
+  Rows out;
+  for (const Row& v : rows) {
+    Row w;
+    for (int32_t c : column_of) w.push_back(v[static_cast<size_t>(c)]);
+    out.push_back(w);
+  }
+  return out;
+}
+
 }  // namespace closure_review

@@ -25,6 +25,7 @@ using closure_review::Made;
 using closure_review::operation_of;
 using closure_review::Row;
 using closure_review::Rows;
+using closure_review::spread;
 using test_capture::ChannelCapture;
 
 struct Shape {
@@ -89,16 +90,6 @@ std::vector<int32_t> random_columns(std::mt19937& random, const Shape& shape) {
   }
   std::shuffle(column_of.begin(), column_of.end(), random);
   return column_of;
-}
-
-Rows spread(const Rows& rows, const std::vector<int32_t>& column_of) {
-  Rows out;
-  for (const Row& v : rows) {
-    Row w;
-    for (int32_t c : column_of) w.push_back(v[static_cast<size_t>(c)]);
-    out.push_back(w);
-  }
-  return out;
 }
 
 std::string describe(const Algebra& algebra, const Rows& generators) {
