@@ -215,4 +215,33 @@ inline Rows widened(const Rows& rows, int32_t copies) {
   return wide;
 }
 
+// The hand-worked algebra on {0,1}: f0 negation, f1 meet.
+inline Algebra negation_and_meet() {
+  Algebra algebra;
+  algebra.size = 2;
+  algebra.operations.push_back(make_operation(1, {1, 0}));
+  algebra.operations.push_back(make_operation(2, {0, 0, 0, 1}));
+  return algebra;
+}
+
+// The unary polynomials of the 6-element groupoid of bench W3 (46,656 maps).
+inline Algebra groupoid6() {
+  Algebra algebra;
+  algebra.size = 6;
+  algebra.operations.push_back(make_operation(
+      2, {1, 5, 0, 2, 1, 1, 5, 5, 5, 0, 2, 3, 4, 5, 1, 0, 0, 3,
+          2, 4, 0, 3, 2, 4, 3, 0, 4, 2, 5, 4, 2, 2, 3, 3, 1, 3}));
+  return algebra;
+}
+
+// The n constant vectors of length n, then the identity (0,1,...,n-1).
+inline Rows identity_and_constants(int32_t n) {
+  Rows rows;
+  for (int32_t c = 0; c < n; ++c) rows.push_back(std::vector<int32_t>(static_cast<size_t>(n), c));
+  std::vector<int32_t> identity(static_cast<size_t>(n));
+  for (int32_t x = 0; x < n; ++x) identity[static_cast<size_t>(x)] = x;
+  rows.push_back(identity);
+  return rows;
+}
+
 }  // namespace closure_test

@@ -16,6 +16,8 @@
 namespace {
 
 using closure_test::Derivation;
+using closure_test::groupoid6;
+using closure_test::identity_and_constants;
 using closure_test::make_list;
 using closure_test::make_operation;
 using closure_test::Rows;
@@ -43,25 +45,6 @@ Algebra groupoid3() {
 
 const Rows kGroupoidGenerators = {
     {0, 1, 2, 1, 0, 0, 1, 0, 0}, {2, 0, 0, 1, 2, 0, 2, 1, 2}, {1, 2, 1, 1, 2, 2, 1, 0, 0}};
-
-// The unary polynomials of the 6-element groupoid of bench W3 (46,656 maps).
-Algebra groupoid6() {
-  Algebra algebra;
-  algebra.size = 6;
-  algebra.operations.push_back(make_operation(
-      2, {1, 5, 0, 2, 1, 1, 5, 5, 5, 0, 2, 3, 4, 5, 1, 0, 0, 3,
-          2, 4, 0, 3, 2, 4, 3, 0, 4, 2, 5, 4, 2, 2, 3, 3, 1, 3}));
-  return algebra;
-}
-
-Rows identity_and_constants(int32_t n) {
-  Rows rows;
-  for (int32_t c = 0; c < n; ++c) rows.push_back(std::vector<int32_t>(static_cast<size_t>(n), c));
-  std::vector<int32_t> identity(static_cast<size_t>(n));
-  for (int32_t x = 0; x < n; ++x) identity[static_cast<size_t>(x)] = x;
-  rows.push_back(identity);
-  return rows;
-}
 
 // What a callback does: answer `answer` at element `at`, set the stop flag at
 // `stop_at`, run a small closure of its own at every `nest_every`-th element.

@@ -14,20 +14,13 @@ namespace {
 
 using closure_test::make_list;
 using closure_test::make_operation;
+using closure_test::negation_and_meet;
 using closure_test::Rows;
 using closure_test::widened;
 using test_capture::ChannelCapture;
 
 // Negation and meet on {0, 1}; from (0,1) in A^2 the run finds V1 = f0(V0),
 // V2 = f1(V1,V0), V3 = f0(V2) (worked out in subpower_order_test.cpp).
-Algebra negation_and_meet() {
-  Algebra algebra;
-  algebra.size = 2;
-  algebra.operations.push_back(make_operation(1, {1, 0}));
-  algebra.operations.push_back(make_operation(2, {0, 0, 0, 1}));
-  return algebra;
-}
-
 // What a callback saw, and what it answers.
 struct Probe {
   int32_t stop_at = -1;       // answer -3 at this element
@@ -247,15 +240,8 @@ TEST(GenerateSubpowerStop, FromAnotherThread) {
   ChannelCapture capture(0, 0);
   // A groupoid whose unary polynomials are all 46,656 maps: a run of about 2.2e9
   // tuples, far longer than the wait below.
-  Algebra algebra;
-  algebra.size = 6;
-  algebra.operations.push_back(make_operation(
-      2, {1, 5, 0, 2, 1, 1, 5, 5, 5, 0, 2, 3, 4, 5, 1, 0, 0, 3,
-          2, 4, 0, 3, 2, 4, 3, 0, 4, 2, 5, 4, 2, 2, 3, 3, 1, 3}));
-  Rows generators;
-  for (int32_t c = 0; c < 6; ++c) generators.push_back(std::vector<int32_t>(6, c));
-  generators.push_back({0, 1, 2, 3, 4, 5});
-  VectorList list = make_list(6, generators);
+  const Algebra algebra = closure_test::groupoid6();
+  VectorList list = make_list(6, closure_test::identity_and_constants(6));
   std::thread stopper([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     stop_flag.store(STOP_REQUESTED);

@@ -15,6 +15,7 @@ namespace {
 using closure_test::Derivation;
 using closure_test::make_list;
 using closure_test::make_operation;
+using closure_test::negation_and_meet;
 using closure_test::Rows;
 using closure_test::widened;
 using test_capture::ChannelCapture;
@@ -39,14 +40,6 @@ RunResult run_engine(const Algebra& algebra, int32_t k, const Rows& generators) 
 // Pass 2 (L=1, H=2): f0(1) = V0; f1 tries (1,0) = (0,0), new: V2; then (0,1), (1,1).
 // Pass 3 (L=2, H=3): f0(2) = (1,1), new: V3; f1 finds nothing new.
 // Pass 4 (L=3, H=4): nothing new.
-Algebra negation_and_meet() {
-  Algebra algebra;
-  algebra.size = 2;
-  algebra.operations.push_back(make_operation(1, {1, 0}));
-  algebra.operations.push_back(make_operation(2, {0, 0, 0, 1}));
-  return algebra;
-}
-
 TEST(GenerateSubpower, HandWorkedUnaryAndBinary) {
   ChannelCapture capture(0, 0);
   RunResult result = run_engine(negation_and_meet(), 2, {{0, 1}});
