@@ -115,6 +115,12 @@ constexpr int64_t kDensePairs = int64_t{1} << 22;
 // About this much work (words or entries compared) makes one range of a job.
 constexpr int64_t kRangeWords = int64_t{1} << 18;
 
+// How many items of `cost_per_item` words make one range; an empty list (no
+// congruences, hence no words) costs nothing per item.
+int64_t items_per_range(int64_t cost_per_item) {
+  return kRangeWords / std::max<int64_t>(1, cost_per_item);
+}
+
 // What the ranges of build_up_sets read and write.
 struct UpSetWork {
   const ConList* list;
@@ -231,14 +237,14 @@ void build_up_sets(const ConList& list, LatticeOrder& order) {
   RangeJob holder_job;
   holder_job.body = holder_rows;
   holder_job.count = static_cast<int64_t>(pairs.size());
-  holder_job.block = std::max<int64_t>(1, kRangeWords / static_cast<int64_t>(ms));
+  holder_job.block = std::max<int64_t>(1, items_per_range(static_cast<int64_t>(ms)));
   holder_job.data = &work;
   run_ranges(holder_job);
   order.above.assign(static_cast<size_t>(m) * order.words, 0);
   RangeJob row_job;
   row_job.body = up_set_rows;
   row_job.count = m;
-  row_job.block = std::max<int64_t>(1, kRangeWords / (static_cast<int64_t>(order.words) * n));
+  row_job.block = std::max<int64_t>(1, items_per_range(static_cast<int64_t>(order.words) * n));
   row_job.data = &work;
   run_ranges(row_job);
 }
@@ -317,7 +323,7 @@ void collect_covers(const LatticeOrder& order, std::vector<int32_t>& covers) {
   RangeJob job;
   job.body = cover_rows;
   job.count = m;
-  job.block = std::max<int64_t>(16, kRangeWords / (static_cast<int64_t>(order.words) * 16));
+  job.block = std::max<int64_t>(16, items_per_range(static_cast<int64_t>(order.words) * 16));
   job.data = &work;
   work.found.resize(static_cast<size_t>((job.count + job.block - 1) / job.block));
   run_ranges(job);
