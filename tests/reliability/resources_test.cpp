@@ -67,7 +67,7 @@ TEST_F(Resources, HundredRunsKeepDescriptorsAndHeap) {
   host_result_sender = nullptr;
   verbosity = 3;
   int descriptors = 0;
-  size_t heap = 0;
+  [[maybe_unused]] size_t heap = 0;  // compared only without AddressSanitizer
   for (int run = 0; run < 100; ++run) {
     int which = run % 4;
     SCOPED_TRACE(testing::Message() << "run " << run << ": " << projects[which]);
