@@ -10,6 +10,7 @@
 #include <new>
 
 #include "tct/tct.h"
+#include "tct/tct_internal.h"
 
 namespace {
 
@@ -227,22 +228,9 @@ namespace {
 // Reads the four argument lines; on failure the reason and the help are written.
 StatusCode read_min_set_arguments(FILE* parameter_file, Algebra& algebra, Partition& alpha,
                                   Partition& beta, char* output_name) {
-  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  StatusCode rc =
+      read_quotient_arguments(parameter_file, algebra, alpha, beta, help_compute_min_sets);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_algebra_argument(line_buffer, algebra);
-  if (rc != STATUS_SUCCESS) {
-    help_compute_min_sets();
-    return rc;
-  }
-  for (Partition* congruence : {&alpha, &beta}) {
-    rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-    if (rc != STATUS_SUCCESS) return rc;
-    rc = read_congruence_argument(line_buffer, *congruence, algebra.size);
-    if (rc != STATUS_SUCCESS) {
-      help_compute_min_sets();
-      return rc;
-    }
-  }
   rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_output_file_argument(line_buffer, output_name);

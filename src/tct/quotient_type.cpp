@@ -318,16 +318,13 @@ StatusCode report_quotient_type(const Algebra& algebra, const Partition& alpha,
   return STATUS_SUCCESS;
 }
 
-namespace {
-
-// Reads the three argument lines; on failure the reason and the help are written.
-StatusCode read_type_arguments(FILE* parameter_file, Algebra& algebra, Partition& alpha,
-                               Partition& beta) {
+StatusCode read_quotient_arguments(FILE* parameter_file, Algebra& algebra, Partition& alpha,
+                                   Partition& beta, void (*help)()) {
   StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_algebra_argument(line_buffer, algebra);
   if (rc != STATUS_SUCCESS) {
-    help_compute_type();
+    help();
     return rc;
   }
   for (Partition* congruence : {&alpha, &beta}) {
@@ -335,21 +332,20 @@ StatusCode read_type_arguments(FILE* parameter_file, Algebra& algebra, Partition
     if (rc != STATUS_SUCCESS) return rc;
     rc = read_congruence_argument(line_buffer, *congruence, algebra.size);
     if (rc != STATUS_SUCCESS) {
-      help_compute_type();
+      help();
       return rc;
     }
   }
   return STATUS_SUCCESS;
 }
 
-}  // namespace
-
 StatusCode command_compute_type(FILE* parameter_file) {
   msg_begin("Computing the type of a quotient.");
   Algebra algebra;
   Partition alpha;
   Partition beta;
-  StatusCode rc = read_type_arguments(parameter_file, algebra, alpha, beta);
+  StatusCode rc =
+      read_quotient_arguments(parameter_file, algebra, alpha, beta, help_compute_type);
   if (rc == STATUS_SUCCESS) rc = report_quotient_type(algebra, alpha, beta);
   release_operations(algebra);
   alpha.entries.clear();

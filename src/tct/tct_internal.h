@@ -1,10 +1,18 @@
 // Helpers shared by the files of the tct module; not part of its interface.
 #pragma once
 
+#include <cstdio>
 #include <vector>
 
 #include "closure/closure.h"
 #include "data/data.h"
+
+// Reads the three argument lines of a quotient <alpha,beta>: the algebra, then
+// alpha and beta. On failure the reason is written and then `help`, the help of
+// the command reading them.
+[[nodiscard]] StatusCode read_quotient_arguments(FILE* parameter_file, Algebra& algebra,
+                                                 Partition& alpha, Partition& beta,
+                                                 void (*help)());
 
 // Writes the term of the context's element with msg_output_more when result lines
 // at the current depth reach a channel and the term can be built.
