@@ -1,5 +1,6 @@
-// Test support for the closure engine: building algebras and vector lists in code,
-// random small algebras with a fixed seed, and two slow closures to compare with:
+// Test support for the closure engine: the shared builders (common/builders.h) and
+// records (common/derivations.h) under this namespace, random generators with a
+// fixed seed, hand-worked algebras, and two slow closures to compare with:
 // a plain fixed-point closure (the generated set) and a step-by-step walk through
 // the passes with linear search (the numbering and the records).
 #pragma once
@@ -13,55 +14,15 @@
 #include <vector>
 
 #include "closure/closure.h"
+#include "common/builders.h"
+#include "common/derivations.h"
 
 namespace closure_test {
 
 using Rows = std::vector<std::vector<int32_t>>;
 
-inline Operation make_operation(int32_t arity, std::vector<int32_t> table) {
-  Operation op;
-  op.arity = arity;
-  op.table = std::move(table);
-  return op;
-}
-
-inline VectorList make_list(int32_t length, const Rows& rows) {
-  VectorList list;
-  list.length = length;
-  for (const auto& row : rows) list.data.insert(list.data.end(), row.begin(), row.end());
-  list.count = static_cast<int32_t>(rows.size());
-  return list;
-}
-
-inline Rows rows_of(const VectorList& list) {
-  Rows rows;
-  for (int32_t i = 0; i < list.count; ++i) {
-    const int32_t* v = vector_at(list, i);
-    rows.emplace_back(v, v + list.length);
-  }
-  return rows;
-}
-
-// One derivation record as (operation, arguments), or (-1, {}) for a generator.
-struct Derivation {
-  int32_t operation;
-  std::vector<int32_t> arguments;
-  bool operator==(const Derivation&) const = default;
-};
-
-inline std::vector<Derivation> derivations_of(const ArgumentStructureList& list) {
-  std::vector<Derivation> out;
-  for (int32_t i = 0; i < list.count; ++i) {
-    const ArgumentStructure& r = list.records[static_cast<size_t>(i)];
-    if (r.is_generator) {
-      out.push_back({-1, {}});
-    } else {
-      const int32_t* a = record_arguments(list, i);
-      out.push_back({r.operation, std::vector<int32_t>(a, a + r.arity)});
-    }
-  }
-  return out;
-}
+using namespace test_builders;
+using namespace test_derivations;
 
 inline int32_t table_index(const Algebra& algebra, const Rows& rows,
                            const std::vector<int32_t>& tuple, int32_t m) {
@@ -158,21 +119,6 @@ inline std::set<std::vector<int32_t>> fixed_point(const Algebra& algebra, const 
   return set;
 }
 
-// A random algebra on n elements with the given arities.
-inline Algebra random_algebra(std::mt19937& rng, int32_t n, const std::vector<int32_t>& arities) {
-  Algebra algebra;
-  algebra.size = n;
-  std::uniform_int_distribution<int32_t> value(0, n - 1);
-  for (int32_t r : arities) {
-    int32_t entries = 1;
-    for (int32_t i = 0; i < r; ++i) entries *= n;
-    std::vector<int32_t> table(static_cast<size_t>(entries));
-    for (int32_t& t : table) t = value(rng);
-    algebra.operations.push_back(make_operation(r, std::move(table)));
-  }
-  return algebra;
-}
-
 // `count` distinct random vectors of length k over n elements (fewer if A^k is small).
 inline Rows random_generators(std::mt19937& rng, int32_t n, int32_t k, int32_t count) {
   std::uniform_int_distribution<int32_t> value(0, n - 1);
@@ -222,6 +168,11 @@ inline Algebra negation_and_meet() {
   algebra.operations.push_back(make_operation(1, {1, 0}));
   algebra.operations.push_back(make_operation(2, {0, 0, 0, 1}));
   return algebra;
+}
+
+// The groupoid 2xy + x + 1 mod 3 on {0, 1, 2}.
+inline Algebra groupoid_2xy_x_1() {
+  return make_algebra(3, {binary(3, [](int32_t x, int32_t y) { return (2 * x * y + x + 1) % 3; })});
 }
 
 // The unary polynomials of the 6-element groupoid of bench W3 (46,656 maps).

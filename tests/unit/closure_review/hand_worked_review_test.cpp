@@ -12,10 +12,7 @@
 
 namespace {
 
-using closure_review::list_of;
-using closure_review::Made;
-using closure_review::operation_of;
-using closure_review::Rows;
+using namespace closure_review;
 using test_capture::ChannelCapture;
 
 // A = {0,1,2,3}: f0 = 1 (nullary), f1(x) = 2x mod 4, f2(x,y,z) = x+y+z mod 4. No
@@ -28,11 +25,11 @@ using test_capture::ChannelCapture;
 Algebra constant_double_sum() {
   Algebra algebra;
   algebra.size = 4;
-  algebra.operations.push_back(operation_of(0, {1}));
-  algebra.operations.push_back(operation_of(1, {0, 2, 0, 2}));
+  algebra.operations.push_back(make_operation(0, {1}));
+  algebra.operations.push_back(make_operation(1, {0, 2, 0, 2}));
   std::vector<int32_t> sum(64);
   for (int32_t i = 0; i < 64; ++i) sum[static_cast<size_t>(i)] = (i % 4 + i / 4 % 4 + i / 16) % 4;
-  algebra.operations.push_back(operation_of(3, sum));
+  algebra.operations.push_back(make_operation(3, sum));
   return algebra;
 }
 
@@ -47,13 +44,13 @@ Algebra constant_double_sum() {
 Algebra constant_shift_mix() {
   Algebra algebra;
   algebra.size = 6;
-  algebra.operations.push_back(operation_of(0, {0}));
-  algebra.operations.push_back(operation_of(1, {3, 4, 5, 0, 1, 2}));
+  algebra.operations.push_back(make_operation(0, {0}));
+  algebra.operations.push_back(make_operation(1, {3, 4, 5, 0, 1, 2}));
   std::vector<int32_t> mix(216);
   for (int32_t i = 0; i < 216; ++i) {
     mix[static_cast<size_t>(i)] = (i % 6 + 2 * (i / 6 % 6) + 4 * (i / 36)) % 6;
   }
-  algebra.operations.push_back(operation_of(3, mix));
+  algebra.operations.push_back(make_operation(3, mix));
   return algebra;
 }
 
@@ -62,7 +59,7 @@ struct HandCase {
   Algebra (*algebra)();
   Rows generators;
   Rows rows;
-  std::vector<Made> made;
+  std::vector<Derivation> made;
 };
 
 TEST(ClosureReviewHandWorked, NumberingAndRecords) {
@@ -78,11 +75,11 @@ TEST(ClosureReviewHandWorked, NumberingAndRecords) {
     SCOPED_TRACE(c.name);
     ChannelCapture capture(5, 0);
     Algebra algebra = c.algebra();
-    VectorList list = list_of(1, c.generators);
+    VectorList list = make_list(1, c.generators);
     ArgumentStructureList structures;
     ASSERT_EQ(STATUS_SUCCESS, generate_subpower(algebra, list, &structures, nullptr, nullptr));
-    EXPECT_EQ(c.rows, closure_review::rows_in(list));
-    EXPECT_EQ(c.made, closure_review::made_of(structures));
+    EXPECT_EQ(c.rows, closure_review::rows_of(list));
+    EXPECT_EQ(c.made, closure_review::derivations_of(structures));
     for (int32_t i = 0; i < structures.count; ++i) {
       EXPECT_EQ(i, structures.records[static_cast<size_t>(i)].element);
     }
@@ -95,7 +92,7 @@ TEST(ClosureReviewHandWorked, NumberingAndRecords) {
 
 TEST(ClosureReviewHandWorked, LogOfTheGeneratorRun) {
   ChannelCapture capture(0, 9);
-  VectorList list = list_of(1, {{1}});
+  VectorList list = make_list(1, {{1}});
   ASSERT_EQ(STATUS_SUCCESS,
             generate_subpower(constant_shift_mix(), list, nullptr, nullptr, nullptr));
   EXPECT_EQ(
@@ -122,7 +119,7 @@ TEST(ClosureReviewHandWorked, LogOfTheGeneratorRun) {
 
 TEST(ClosureReviewHandWorked, LogWithoutGenerators) {
   ChannelCapture capture(1, 9);
-  VectorList list = list_of(1, {});
+  VectorList list = make_list(1, {});
   ASSERT_EQ(STATUS_SUCCESS,
             generate_subpower(constant_double_sum(), list, nullptr, nullptr, nullptr));
   EXPECT_EQ(
@@ -163,7 +160,7 @@ TEST(ClosureReviewHandWorked, Terms) {
   for (const TermCase& c : cases) {
     SCOPED_TRACE(c.text);
     ChannelCapture capture(5, 0);
-    VectorList list = list_of(1, c.generators);
+    VectorList list = make_list(1, c.generators);
     ArgumentStructureList structures;
     ASSERT_EQ(STATUS_SUCCESS,
               generate_subpower(c.algebra(), list, &structures, nullptr, nullptr));
@@ -191,7 +188,7 @@ int32_t stop_at_element(const ClosureContext& context, void* user_data) {
 // stopping on V5 closes the section as aborted and writes V5's term.
 TEST(ClosureReviewHandWorked, CallbackStopsOnTheLastVector) {
   ChannelCapture capture(0, 0);
-  VectorList list = list_of(1, {{1}});
+  VectorList list = make_list(1, {{1}});
   StopProbe probe{5, {}, {}};
   EXPECT_EQ(STATUS_STOPPED_EARLY,
             generate_subpower(constant_shift_mix(), list, nullptr, stop_at_element, &probe));
@@ -208,7 +205,7 @@ TEST(ClosureReviewHandWorked, CallbackStopsOnTheLastVector) {
 // Stopping on the nullary operation's vector when there are no generators.
 TEST(ClosureReviewHandWorked, CallbackStopsOnTheConstant) {
   ChannelCapture capture(0, 0);
-  VectorList list = list_of(1, {});
+  VectorList list = make_list(1, {});
   ArgumentStructureList structures;
   StopProbe probe{0, {}, {}};
   EXPECT_EQ(STATUS_STOPPED_EARLY, generate_subpower(constant_double_sum(), list, &structures,

@@ -19,13 +19,7 @@
 
 namespace {
 
-using closure_review::Closure;
-using closure_review::list_of;
-using closure_review::Made;
-using closure_review::operation_of;
-using closure_review::Row;
-using closure_review::Rows;
-using closure_review::spread;
+using namespace closure_review;
 using test_capture::ChannelCapture;
 
 std::vector<int32_t> table_of(int32_t n, int32_t arity, int32_t (*f)(const int32_t*)) {
@@ -70,7 +64,7 @@ Algebra algebra_of(const LargeCase& c) {
   Algebra algebra;
   algebra.size = c.n;
   for (const auto& [arity, f] : c.operations) {
-    algebra.operations.push_back(operation_of(arity, table_of(c.n, arity, f)));
+    algebra.operations.push_back(make_operation(arity, table_of(c.n, arity, f)));
   }
   return algebra;
 }
@@ -103,7 +97,7 @@ Inputs inputs_of(const LargeCase& c, uint32_t seed) {
 
 // The term of vector i from the slow closure's records.
 std::string slow_subterm(const Closure& slow, int32_t i) {
-  const Made& made = slow.made[static_cast<size_t>(i)];
+  const Derivation& made = slow.made[static_cast<size_t>(i)];
   const Row& v = slow.rows[static_cast<size_t>(i)];
   std::string text;
   if (made.operation < 0) {
@@ -137,13 +131,13 @@ TEST(ClosureReviewLargePasses, AgreeWithTheSlowClosure) {
     SCOPED_TRACE(c.name);
     const auto [algebra, in, slow] = prepared(c);
     ChannelCapture capture(5, 0);
-    VectorList list = list_of(c.k, spread(in.base_rows, in.column_of));
+    VectorList list = make_list(c.k, spread(in.base_rows, in.column_of));
     ArgumentStructureList structures;
     ASSERT_EQ(STATUS_SUCCESS, generate_subpower(algebra, list, &structures, nullptr, nullptr));
     // Big enough that a later pass tries well over 2^18 tuples of one operation.
     EXPECT_LE(c.operations.back().first == 3 ? 128u : 700u, slow.rows.size());
-    EXPECT_EQ(spread(slow.rows, in.column_of), closure_review::rows_in(list));
-    EXPECT_EQ(slow.made, closure_review::made_of(structures));
+    EXPECT_EQ(spread(slow.rows, in.column_of), closure_review::rows_of(list));
+    EXPECT_EQ(slow.made, closure_review::derivations_of(structures));
   }
 }
 
@@ -170,7 +164,7 @@ TEST(ClosureReviewLargePasses, CallbackStopsInTheMiddleOfAPass) {
     const auto [algebra, in, slow] = prepared(c);
     const int32_t at = static_cast<int32_t>(slow.rows.size()) * 3 / 4;
     ChannelCapture capture(0, 0);
-    VectorList list = list_of(c.k, spread(in.base_rows, in.column_of));
+    VectorList list = make_list(c.k, spread(in.base_rows, in.column_of));
     StopProbe probe{at, false};
     ASSERT_EQ(STATUS_STOPPED_EARLY, generate_subpower(algebra, list, nullptr, stop_there, &probe));
     EXPECT_EQ(at + 1, list.count);
@@ -195,13 +189,13 @@ TEST(ClosureReviewLargePasses, StopRequestSeenBeforeTheNextTuple) {
     const auto [algebra, in, slow] = prepared(c);
     const int32_t at = static_cast<int32_t>(slow.rows.size()) * 2 / 3;
     ChannelCapture capture(0, 0);
-    VectorList list = list_of(c.k, spread(in.base_rows, in.column_of));
+    VectorList list = make_list(c.k, spread(in.base_rows, in.column_of));
     StopProbe probe{at, true};
     EXPECT_EQ(STATUS_INTERRUPTED, generate_subpower(algebra, list, nullptr, stop_there, &probe));
     stop_flag = STOP_RUN;
     EXPECT_EQ(at + 1, list.count);
     Rows expected(slow.rows.begin(), slow.rows.begin() + at + 1);
-    EXPECT_EQ(spread(expected, in.column_of), closure_review::rows_in(list));
+    EXPECT_EQ(spread(expected, in.column_of), closure_review::rows_of(list));
     EXPECT_EQ("\n [ Brellin's routine invoked.", capture.log());
   }
 }
@@ -253,7 +247,7 @@ TEST(ClosureReviewLargePasses, ProgressAtEveryTwoThousandthTuple) {
     time_t (*saved)() = progress_clock;
     fake_now = 0;
     progress_clock = ten_seconds_later;
-    VectorList list = list_of(c.k, spread(in.base_rows, in.column_of));
+    VectorList list = make_list(c.k, spread(in.base_rows, in.column_of));
     StatusCode rc = generate_subpower(algebra, list, nullptr, nullptr, nullptr);
     progress_clock = saved;
     ASSERT_EQ(STATUS_SUCCESS, rc);

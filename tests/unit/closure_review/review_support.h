@@ -1,10 +1,10 @@
-// Support for the second look at the closure engine: algebras and vector lists
-// built in code, and a closure written independently of the engine, straight from
-// the order in which tuples are tried (operations in list order, the tuples of one
-// operation as an odometer whose position 0 turns fastest, pass after pass over the
-// vectors found before the pass, each later pass only the tuples that use a vector
-// of the pass before). Vectors are looked up in a std::map, so it stays usable for
-// a few thousand vectors.
+// Support for the second look at the closure engine: the shared builders and
+// records of common/ under this namespace, and a closure written independently of
+// the engine, straight from the order in which tuples are tried (operations in list
+// order, the tuples of one operation as an odometer whose position 0 turns fastest,
+// pass after pass over the vectors found before the pass, each later pass only the
+// tuples that use a vector of the pass before). Vectors are looked up in a
+// std::map, so it stays usable for a few thousand vectors.
 #pragma once
 
 #include <cstdint>
@@ -13,60 +13,20 @@
 #include <vector>
 
 #include "closure/closure.h"
+#include "common/builders.h"
+#include "common/derivations.h"
 
 namespace closure_review {
 
 using Row = std::vector<int32_t>;
 using Rows = std::vector<Row>;
 
-inline Operation operation_of(int32_t arity, std::vector<int32_t> table) {
-  Operation op;
-  op.arity = arity;
-  op.table = std::move(table);
-  return op;
-}
-
-inline VectorList list_of(int32_t length, const Rows& rows) {
-  VectorList list;
-  list.length = length;
-  for (const Row& row : rows) list.data.insert(list.data.end(), row.begin(), row.end());
-  list.count = static_cast<int32_t>(rows.size());
-  return list;
-}
-
-inline Rows rows_in(const VectorList& list) {
-  Rows rows;
-  for (int32_t i = 0; i < list.count; ++i) {
-    const int32_t* v = vector_at(list, i);
-    rows.emplace_back(v, v + list.length);
-  }
-  return rows;
-}
-
-// How a vector was made: operation and argument indices; operation -1 for a generator.
-struct Made {
-  int32_t operation;
-  Row arguments;
-  bool operator==(const Made&) const = default;
-};
-
-inline std::vector<Made> made_of(const ArgumentStructureList& list) {
-  std::vector<Made> out;
-  for (int32_t i = 0; i < list.count; ++i) {
-    const ArgumentStructure& r = list.records[static_cast<size_t>(i)];
-    if (r.is_generator) {
-      out.push_back({-1, {}});
-    } else {
-      const int32_t* a = record_arguments(list, i);
-      out.push_back({r.operation, Row(a, a + r.arity)});
-    }
-  }
-  return out;
-}
+using namespace test_builders;
+using namespace test_derivations;
 
 struct Closure {
   Rows rows;
-  std::vector<Made> made;
+  std::vector<Derivation> made;
   int64_t tuples = 0;
   std::vector<int32_t> count_at_report;  // vectors in the list when tuple 2000 j is tried
 };

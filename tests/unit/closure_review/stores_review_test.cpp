@@ -19,13 +19,7 @@
 
 namespace {
 
-using closure_review::Closure;
-using closure_review::list_of;
-using closure_review::Made;
-using closure_review::operation_of;
-using closure_review::Row;
-using closure_review::Rows;
-using closure_review::spread;
+using namespace closure_review;
 using test_capture::ChannelCapture;
 
 struct Shape {
@@ -52,20 +46,6 @@ const Shape kShapes[] = {
     {"whole rows, ternary", 3, {3, 0, 1}, 2, 330, 2},
     {"whole rows: 10-bit elements", 1000, {1, 0, 1}, 1, 7, 3},
 };
-
-Algebra random_algebra(std::mt19937& random, const Shape& shape) {
-  Algebra algebra;
-  algebra.size = shape.n;
-  std::uniform_int_distribution<int32_t> value(0, shape.n - 1);
-  for (int32_t r : shape.arities) {
-    size_t entries = 1;
-    for (int32_t i = 0; i < r; ++i) entries *= static_cast<size_t>(shape.n);
-    std::vector<int32_t> table(entries);
-    for (int32_t& v : table) v = value(random);
-    algebra.operations.push_back(operation_of(r, std::move(table)));
-  }
-  return algebra;
-}
 
 Rows random_generators(std::mt19937& random, const Shape& shape) {
   std::uniform_int_distribution<int32_t> value(0, shape.n - 1);
@@ -132,7 +112,7 @@ TEST(ClosureReviewStores, EveryKeyingAgreesWithTheSlowClosure) {
   std::mt19937 random(20261222);
   for (const Shape& shape : kShapes) {
     for (int32_t round = 0; round < 6; ++round) {
-      Algebra algebra = random_algebra(random, shape);
+      Algebra algebra = random_algebra(random, shape.n, shape.arities);
       Rows base_generators = random_generators(random, shape);
       std::vector<int32_t> column_of = random_columns(random, shape);
       Closure slow = closure_review::reference_closure(algebra, base_generators, shape.base);
@@ -141,13 +121,13 @@ TEST(ClosureReviewStores, EveryKeyingAgreesWithTheSlowClosure) {
                                       << slow.rows.size() << " vectors");
 
       ChannelCapture capture(5, 0);
-      VectorList list = list_of(shape.k, spread(base_generators, column_of));
+      VectorList list = make_list(shape.k, spread(base_generators, column_of));
       ArgumentStructureList structures;
       OrderProbe probe;
       ASSERT_EQ(STATUS_SUCCESS,
                 generate_subpower(algebra, list, &structures, watch_order, &probe));
-      EXPECT_EQ(spread(slow.rows, column_of), closure_review::rows_in(list));
-      EXPECT_EQ(slow.made, closure_review::made_of(structures));
+      EXPECT_EQ(spread(slow.rows, column_of), closure_review::rows_of(list));
+      EXPECT_EQ(slow.made, closure_review::derivations_of(structures));
       ASSERT_EQ(list.count, structures.count);
       std::vector<int32_t> in_order(static_cast<size_t>(list.count));
       for (int32_t i = 0; i < list.count; ++i) in_order[static_cast<size_t>(i)] = i;

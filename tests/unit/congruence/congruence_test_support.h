@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/builders.h"
 #include "congruence/congruence.h"
 
 namespace cong_test {
@@ -137,15 +138,7 @@ inline Algebra random_algebra(std::mt19937& rng, int32_t n, int32_t ops, int32_t
 }
 
 // The algebra in file format, so a failing case can become a fixture.
-inline std::string algebra_text(const Algebra& a) {
-  std::string s = std::to_string(a.size) + "\n";
-  for (const Operation& op : a.operations) {
-    s += std::to_string(op.arity) + "\n";
-    for (int32_t v : op.table) s += std::to_string(v) + " ";
-    s += "\n";
-  }
-  return s;
-}
+using test_builders::algebra_text;
 
 // Every partition of {0..n-1} in least-element form.
 inline std::vector<std::vector<int32_t>> all_partitions(int32_t n) {

@@ -8,23 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/builders.h"
 #include "data/data.h"
 
 namespace construct_test {
 
-inline Operation make_operation(int32_t arity, std::vector<int32_t> table) {
-  Operation operation;
-  operation.arity = arity;
-  operation.table = std::move(table);
-  return operation;
-}
-
-inline Algebra make_algebra(int32_t size, std::vector<Operation> operations) {
-  Algebra algebra;
-  algebra.size = size;
-  algebra.operations = std::move(operations);
-  return algebra;
-}
+using test_builders::make_algebra;
+using test_builders::make_operation;
 
 inline VectorList make_list(int32_t length, const std::vector<std::vector<int32_t>>& rows) {
   VectorList list;

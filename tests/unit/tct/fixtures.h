@@ -9,40 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "common/builders.h"
 #include "data/data.h"
 #include "run/run.h"
 
 namespace tct_test {
 
-inline Operation table_operation(int32_t arity, std::vector<int32_t> table) {
-  Operation op;
-  op.arity = arity;
-  op.table = std::move(table);
-  return op;
-}
-
-// A binary operation from f(x, y); the table index is x + n*y.
-template <class F>
-Operation binary(int32_t n, F f) {
-  std::vector<int32_t> t(static_cast<size_t>(n * n));
-  for (int32_t y = 0; y < n; ++y)
-    for (int32_t x = 0; x < n; ++x) t[static_cast<size_t>(x + n * y)] = f(x, y);
-  return table_operation(2, t);
-}
-
-template <class F>
-Operation unary(int32_t n, F f) {
-  std::vector<int32_t> t(static_cast<size_t>(n));
-  for (int32_t x = 0; x < n; ++x) t[static_cast<size_t>(x)] = f(x);
-  return table_operation(1, t);
-}
-
-inline Algebra make_algebra(int32_t n, std::vector<Operation> ops) {
-  Algebra a;
-  a.size = n;
-  a.operations = std::move(ops);
-  return a;
-}
+using test_builders::algebra_text;
+using test_builders::binary;
+using test_builders::make_algebra;
+using test_builders::make_operation;
+using test_builders::random_algebra;
+using test_builders::unary;
 
 inline int32_t meet(int32_t x, int32_t y) { return std::min(x, y); }
 inline int32_t join(int32_t x, int32_t y) { return std::max(x, y); }
@@ -65,7 +43,7 @@ inline Algebra unary2() {
 inline Algebra cyclic_group(int32_t n) {
   return make_algebra(n,
                       {binary(n, [n](int32_t x, int32_t y) { return (x + y) % n; }),
-                       unary(n, [n](int32_t x) { return (n - x) % n; }), table_operation(0, {0})});
+                       unary(n, [n](int32_t x) { return (n - x) % n; }), make_operation(0, {0})});
 }
 
 // A group from its elements (permutations) closed under composition: the
@@ -92,7 +70,7 @@ inline Algebra permutation_group(const std::vector<std::vector<int32_t>>& elemen
   std::vector<int32_t> identity(k);
   for (size_t i = 0; i < k; ++i) identity[i] = static_cast<int32_t>(i);
   return make_algebra(
-      n, {binary(n, compose), unary(n, inverse), table_operation(0, {index_of(identity)})});
+      n, {binary(n, compose), unary(n, inverse), make_operation(0, {index_of(identity)})});
 }
 
 inline int32_t parity(const std::vector<int32_t>& p) {
@@ -225,32 +203,6 @@ inline Partition one_partition(int32_t n) {
   p.size = n;
   p.entries.assign(static_cast<size_t>(n), 0);
   return p;
-}
-
-// A random algebra on n elements with the given arities.
-inline Algebra random_algebra(std::mt19937& rng, int32_t n, const std::vector<int32_t>& arities) {
-  Algebra a;
-  a.size = n;
-  std::uniform_int_distribution<int32_t> value(0, n - 1);
-  for (int32_t r : arities) {
-    int32_t entries = 1;
-    for (int32_t w = 0; w < r; ++w) entries *= n;
-    std::vector<int32_t> t(static_cast<size_t>(entries));
-    for (int32_t& v : t) v = value(rng);
-    a.operations.push_back(table_operation(r, t));
-  }
-  return a;
-}
-
-// The algebra in file format, for turning a failing random case into a fixture.
-inline std::string algebra_text(const Algebra& a) {
-  std::string s = std::to_string(a.size) + "\n";
-  for (const Operation& op : a.operations) {
-    s += std::to_string(op.arity) + "\n";
-    for (int32_t v : op.table) s += std::to_string(v) + " ";
-    s += "\n";
-  }
-  return s;
 }
 
 // Lines are written nowhere: deep sections, no files; `logged` selects whether
