@@ -12,11 +12,7 @@
 
 namespace {
 
-using closure_test::make_list;
-using closure_test::make_operation;
-using closure_test::negation_and_meet;
-using closure_test::Rows;
-using closure_test::widened;
+using namespace closure_test;
 using test_capture::ChannelCapture;
 
 // Negation and meet on {0, 1}; from (0,1) in A^2 the run finds V1 = f0(V0),
@@ -71,17 +67,35 @@ TEST(GenerateSubpowerCallback, SeesEveryVectorOnceWithItsRecords) {
   }
 }
 
-TEST(GenerateSubpowerCallback, StopOnAGeneratorWritesItsTerm) {
-  ChannelCapture capture(0, 9);
-  VectorList list = make_list(2, {{0, 1}, {1, 1}});
+// A run of negation and meet from `generators` in A^2, at depth 0 and verbosity
+// `level`, whose callback answers `answer` at element `stop_at`; with its log.
+struct ProbedRun {
+  StatusCode rc = STATUS_SUCCESS;
+  VectorList list;
   ArgumentStructureList structures;
   Probe probe;
-  probe.stop_at = 1;
-  EXPECT_EQ(STATUS_STOPPED_EARLY,
-            generate_subpower(negation_and_meet(), list, &structures, record_call, &probe));
-  EXPECT_EQ((std::vector<int32_t>{0, 1}), probe.elements);
-  EXPECT_EQ(2, list.count);
-  expect_records_match(list, structures);
+  std::string log;
+};
+
+ProbedRun run_stopping_at(int32_t level, const Rows& generators, int32_t stop_at,
+                          int32_t answer) {
+  ChannelCapture capture(0, level);
+  ProbedRun run;
+  run.list = make_list(2, generators);
+  run.probe.stop_at = stop_at;
+  run.probe.answer_at_stop = answer;
+  run.rc = generate_subpower(negation_and_meet(), run.list, &run.structures, record_call,
+                             &run.probe);
+  run.log = capture.log();
+  return run;
+}
+
+TEST(GenerateSubpowerCallback, StopOnAGeneratorWritesItsTerm) {
+  const ProbedRun run = run_stopping_at(9, {{0, 1}, {1, 1}}, 1, STATUS_STOPPED_EARLY);
+  EXPECT_EQ(STATUS_STOPPED_EARLY, run.rc);
+  EXPECT_EQ((std::vector<int32_t>{0, 1}), run.probe.elements);
+  EXPECT_EQ(2, run.list.count);
+  expect_records_match(run.list, run.structures);
   EXPECT_EQ(
       "\n [ Brellin's routine invoked."
       "\n . < Power: 2"
@@ -90,40 +104,29 @@ TEST(GenerateSubpowerCallback, StopOnAGeneratorWritesItsTerm) {
       "\n .   G    1: ( 1, 1)"
       "\n ] Brellin's routine aborted."
       "\n   V1=(1,1)=G(1,1)",
-      capture.log());
+      run.log);
 }
 
 TEST(GenerateSubpowerCallback, StopOnANewVectorWritesItsTerm) {
-  ChannelCapture capture(0, 0);
-  VectorList list = make_list(2, {{0, 1}});
-  ArgumentStructureList structures;
-  Probe probe;
-  probe.stop_at = 3;
-  EXPECT_EQ(STATUS_STOPPED_EARLY,
-            generate_subpower(negation_and_meet(), list, &structures, record_call, &probe));
-  EXPECT_EQ(4, list.count);
-  expect_records_match(list, structures);
+  const ProbedRun run = run_stopping_at(0, {{0, 1}}, 3, STATUS_STOPPED_EARLY);
+  EXPECT_EQ(STATUS_STOPPED_EARLY, run.rc);
+  EXPECT_EQ(4, run.list.count);
+  expect_records_match(run.list, run.structures);
   EXPECT_EQ(
       "\n [ Brellin's routine invoked."
       "\n ] Brellin's routine aborted."
       "\n   V3=(1,1)=f0(f1(f0(G(0,1)),G(0,1)))",
-      capture.log());
+      run.log);
 }
 
 TEST(GenerateSubpowerCallback, FailureAnswerEndsTheRunSilently) {
   for (int32_t answer : {STATUS_FAILURE, -7, 0, 5}) {
     SCOPED_TRACE(answer);
-    ChannelCapture capture(0, 9);
-    VectorList list = make_list(2, {{0, 1}});
-    ArgumentStructureList structures;
-    Probe probe;
-    probe.stop_at = 2;
-    probe.answer_at_stop = answer;
-    EXPECT_EQ(STATUS_FAILURE,
-              generate_subpower(negation_and_meet(), list, &structures, record_call, &probe));
-    EXPECT_EQ(3, list.count);
-    expect_records_match(list, structures);
-    std::string log = capture.log();
+    const ProbedRun run = run_stopping_at(9, {{0, 1}}, 2, answer);
+    EXPECT_EQ(STATUS_FAILURE, run.rc);
+    EXPECT_EQ(3, run.list.count);
+    expect_records_match(run.list, run.structures);
+    const std::string& log = run.log;
     EXPECT_EQ(std::string::npos, log.find("!!")) << log;
     EXPECT_EQ(std::string::npos, log.find("finished")) << log;
     EXPECT_EQ(std::string::npos, log.find("aborted")) << log;
@@ -134,17 +137,11 @@ TEST(GenerateSubpowerCallback, FailureAnswerEndsTheRunSilently) {
 // A run nested in a callback that saw the stop request answers -21: the outer run
 // ends with -21 as well (not as a failure), without a message.
 TEST(GenerateSubpowerCallback, InterruptionInsideACallbackPassesUp) {
-  ChannelCapture capture(0, 9);
-  VectorList list = make_list(2, {{0, 1}});
-  ArgumentStructureList structures;
-  Probe probe;
-  probe.stop_at = 1;
-  probe.answer_at_stop = STATUS_INTERRUPTED;
-  EXPECT_EQ(STATUS_INTERRUPTED,
-            generate_subpower(negation_and_meet(), list, &structures, record_call, &probe));
-  EXPECT_EQ(2, list.count);
-  expect_records_match(list, structures);
-  EXPECT_EQ(std::string::npos, capture.log().find("!!"));
+  const ProbedRun run = run_stopping_at(9, {{0, 1}}, 1, STATUS_INTERRUPTED);
+  EXPECT_EQ(STATUS_INTERRUPTED, run.rc);
+  EXPECT_EQ(2, run.list.count);
+  expect_records_match(run.list, run.structures);
+  EXPECT_EQ(std::string::npos, run.log.find("!!"));
 }
 
 // A callback that runs the engine itself, on a list of its own, for every vector.
@@ -306,13 +303,7 @@ std::string progress_line(int64_t tuples, double total, int64_t elapsed) {
 }
 
 TEST(GenerateSubpowerProgress, FractionsOverSeveralPasses) {
-  Algebra algebra;
-  algebra.size = 3;
-  std::vector<int32_t> table(9);
-  for (int32_t x = 0; x < 3; ++x) {
-    for (int32_t y = 0; y < 3; ++y) table[static_cast<size_t>(x + 3 * y)] = (2 * x * y + x + 1) % 3;
-  }
-  algebra.operations.push_back(make_operation(2, table));
+  const Algebra algebra = closure_test::groupoid_2xy_x_1();
   const Rows generators = {{0, 1, 2, 0, 1}, {1, 1, 0, 2, 2}, {2, 0, 0, 1, 2}};
   closure_test::Walk walk = closure_test::literal_closure(algebra, generators, 5);
   ASSERT_EQ(111 * 111, walk.tuples);

@@ -12,12 +12,7 @@
 
 namespace {
 
-using closure_test::Derivation;
-using closure_test::make_list;
-using closure_test::make_operation;
-using closure_test::negation_and_meet;
-using closure_test::Rows;
-using closure_test::widened;
+using namespace closure_test;
 using test_capture::ChannelCapture;
 
 struct RunResult {
@@ -94,11 +89,20 @@ TEST(GenerateSubpower, DegenerateCases) {
   EXPECT_EQ((Rows{{0, 0, 0, 0}}), single.rows);
 }
 
+// The log of a run from `generators` in A^k started at `depth` with verbosity
+// `level`; the run must succeed with `count` vectors and close the section it opens.
+std::string log_of_run(const Algebra& algebra, int32_t k, const Rows& generators, int32_t count,
+                       int32_t depth, int32_t level) {
+  ChannelCapture capture(depth, level);
+  VectorList list = make_list(k, generators);
+  EXPECT_EQ(STATUS_SUCCESS, generate_subpower(algebra, list, nullptr, nullptr, nullptr));
+  EXPECT_EQ(count, list.count);
+  EXPECT_EQ(depth, message_depth);
+  return capture.log();
+}
+
 // The whole log of the hand-worked run at depth 0, every line from the message kinds.
 TEST(GenerateSubpower, LogOfARun) {
-  ChannelCapture capture(0, 9);
-  VectorList list = make_list(2, {{0, 1}});
-  ASSERT_EQ(STATUS_SUCCESS, generate_subpower(negation_and_meet(), list, nullptr, nullptr, nullptr));
   EXPECT_EQ(
       "\n [ Brellin's routine invoked."
       "\n . < Power: 2"
@@ -113,14 +117,10 @@ TEST(GenerateSubpower, LogOfARun) {
       "\n .           = f0( 2)"
       "\n ] Brellin's routine finished."
       "\n > The generated subpower contains 4 vector(s).",
-      capture.log());
-  EXPECT_EQ(0, message_depth);
+      log_of_run(negation_and_meet(), 2, {{0, 1}}, 4, 0, 9));
 }
 
 TEST(GenerateSubpower, LogOfANullaryOperation) {
-  ChannelCapture capture(0, 9);
-  VectorList list = make_list(1, {});
-  ASSERT_EQ(STATUS_SUCCESS, generate_subpower(constant_then_sum(), list, nullptr, nullptr, nullptr));
   EXPECT_EQ(
       "\n [ Brellin's routine invoked."
       "\n . < Power: 1"
@@ -134,20 +134,16 @@ TEST(GenerateSubpower, LogOfANullaryOperation) {
       "\n .           = f1( 1, 0)"
       "\n ] Brellin's routine finished."
       "\n > The generated subpower contains 3 vector(s).",
-      capture.log());
+      log_of_run(constant_then_sum(), 1, {}, 3, 0, 9));
 }
 
 // Below the verbosity the vector lines reach no channel; the run is the same.
 TEST(GenerateSubpower, QuietRunWritesOnlyTheTopLines) {
-  ChannelCapture capture(1, 1);
-  VectorList list = make_list(2, {{0, 1}});
-  ASSERT_EQ(STATUS_SUCCESS, generate_subpower(negation_and_meet(), list, nullptr, nullptr, nullptr));
   EXPECT_EQ(
       "\n . [ Brellin's routine invoked."
       "\n . ] Brellin's routine finished."
       "\n . > The generated subpower contains 4 vector(s).",
-      capture.log());
-  EXPECT_EQ(4, list.count);
+      log_of_run(negation_and_meet(), 2, {{0, 1}}, 4, 1, 1));
 }
 
 struct RandomShape {
@@ -210,14 +206,9 @@ TEST(GenerateSubpower, LongVectorsNumberedAlike) {
 // with the walk.
 TEST(GenerateSubpower, GrowsToAllOfThePower) {
   ChannelCapture capture(0, 0);
-  Algebra algebra;
-  algebra.size = 3;
   // x*y + 1 mod 3: generates all of A^5 from these three vectors.
-  std::vector<int32_t> table(9);
-  for (int32_t x = 0; x < 3; ++x) {
-    for (int32_t y = 0; y < 3; ++y) table[static_cast<size_t>(x + 3 * y)] = (x * y + 1) % 3;
-  }
-  algebra.operations.push_back(make_operation(2, table));
+  const Algebra algebra = closure_test::make_algebra(
+      3, {closure_test::binary(3, [](int32_t x, int32_t y) { return (x * y + 1) % 3; })});
   Rows generators = {{0, 1, 2, 0, 1}, {1, 1, 0, 2, 2}, {2, 0, 0, 1, 2}};
   RunResult result = run_engine(algebra, 5, generators);
   closure_test::Walk walk = closure_test::literal_closure(algebra, generators, 5);
@@ -236,13 +227,7 @@ namespace {
 // the index all along. Both number alike.
 TEST(GenerateSubpower, MovingToTheBitSetKeepsTheNumbering) {
   ChannelCapture capture(0, 0);
-  Algebra algebra;
-  algebra.size = 3;
-  std::vector<int32_t> table(9);
-  for (int32_t x = 0; x < 3; ++x) {
-    for (int32_t y = 0; y < 3; ++y) table[static_cast<size_t>(x + 3 * y)] = (2 * x * y + x + 1) % 3;
-  }
-  algebra.operations.push_back(make_operation(2, table));
+  const Algebra algebra = closure_test::groupoid_2xy_x_1();
   Rows generators = {{0, 1, 2, 0, 1, 2, 0, 1}, {1, 1, 0, 2, 2, 0, 1, 2}, {2, 0, 0, 1, 2, 2, 1, 0}};
   RunResult narrow = run_engine(algebra, 8, generators);
   RunResult wide = run_engine(algebra, 40, widened(generators, 5));

@@ -83,22 +83,31 @@ TEST(WriteSubterm, AppendsWithoutHeader) {
   EXPECT_EQ("x=f0(G(0,1))", text);
 }
 
+// The term of V<depth> in a chain: a generator V0 and `depth` steps
+// V(i) = f<operation>(V(i-1), ..., V(i-1)) with `arity` arguments, all of them
+// vectors of length 1 holding `value`.
+void write_chain_term(int32_t depth, int32_t operation, int32_t arity, int32_t value,
+                      std::string& text) {
+  VectorList list;
+  ArgumentStructureList structures;
+  list.length = 1;
+  list.count = depth + 1;
+  list.data.assign(static_cast<size_t>(depth) + 1, value);
+  ASSERT_EQ(STATUS_SUCCESS, append_argument_structure(structures, 0, 0, nullptr, 0));
+  for (int32_t i = 1; i <= depth; ++i) {
+    const std::vector<int32_t> previous(static_cast<size_t>(arity), i - 1);
+    ASSERT_EQ(STATUS_SUCCESS,
+              append_argument_structure(structures, operation, arity, previous.data(), i));
+  }
+  ASSERT_EQ(STATUS_SUCCESS, write_term(list, structures, depth, text));
+}
+
 // A chain of 200,000 unary steps: V(i) = f0(V(i-1)); a recursive writer would need a
 // stack frame per step.
 TEST(WriteTerm, DeepChainWithoutRecursion) {
   const int32_t depth = 200000;
-  VectorList list;
-  list.length = 1;
-  list.count = depth + 1;
-  list.data.assign(static_cast<size_t>(depth) + 1, 0);
-  ArgumentStructureList structures;
-  ASSERT_EQ(STATUS_SUCCESS, append_argument_structure(structures, 0, 0, nullptr, 0));
-  for (int32_t i = 1; i <= depth; ++i) {
-    int32_t previous = i - 1;
-    ASSERT_EQ(STATUS_SUCCESS, append_argument_structure(structures, 0, 1, &previous, i));
-  }
   std::string text;
-  ASSERT_EQ(STATUS_SUCCESS, write_term(list, structures, depth, text));
+  ASSERT_NO_FATAL_FAILURE(write_chain_term(depth, 0, 1, 0, text));
   std::string expected = "V200000=(0)=";
   for (int32_t i = 0; i < depth; ++i) expected += "f0(";
   expected += "G(0)";
@@ -110,18 +119,8 @@ TEST(WriteTerm, DeepChainWithoutRecursion) {
 // 2^20 generator occurrences, written out in full.
 TEST(WriteTerm, ExpandsSharedArgumentsInFull) {
   const int32_t depth = 20;
-  VectorList list;
-  list.length = 1;
-  list.count = depth + 1;
-  list.data.assign(static_cast<size_t>(depth) + 1, 1);
-  ArgumentStructureList structures;
-  ASSERT_EQ(STATUS_SUCCESS, append_argument_structure(structures, 0, 0, nullptr, 0));
-  for (int32_t i = 1; i <= depth; ++i) {
-    int32_t args[2] = {i - 1, i - 1};
-    ASSERT_EQ(STATUS_SUCCESS, append_argument_structure(structures, 1, 2, args, i));
-  }
   std::string text;
-  ASSERT_EQ(STATUS_SUCCESS, write_term(list, structures, depth, text));
+  ASSERT_NO_FATAL_FAILURE(write_chain_term(depth, 1, 2, 1, text));
   size_t generators = 0;
   for (size_t at = text.find("G(1)"); at != std::string::npos; at = text.find("G(1)", at + 1)) {
     ++generators;
