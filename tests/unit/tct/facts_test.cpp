@@ -47,16 +47,28 @@ const std::set<std::string> kSlow = {"S5"};
 // subgroup (type 3) and S5/A5 is Z_2 (type 2). (S5 is in kSlow, see there.)
 const std::map<std::string, std::string> kWorkedOut = {{"S5", "{2,3}"}};
 
+// The algebras folder of the shared folder and its facts.tsv, past the header
+// line; every test is skipped when TESQ_SHARED_DIR is not set.
+class SharedAlgebras : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* shared = std::getenv("TESQ_SHARED_DIR");
+    if (shared == nullptr) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
+    folder = std::string(shared) + "/algebras/";
+    facts.open(folder + "facts.tsv");
+    ASSERT_TRUE(facts.good());
+    std::string header;
+    std::getline(facts, header);
+  }
+
+  std::string folder;
+  std::ifstream facts;
+};
+
 }  // namespace
 
-TEST(SharedAlgebras, TypeSetsMatchTheRecordedFacts) {
-  const char* shared = std::getenv("TESQ_SHARED_DIR");
-  if (shared == nullptr) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
-  const std::string folder = std::string(shared) + "/algebras/";
-  std::ifstream facts(folder + "facts.tsv");
-  ASSERT_TRUE(facts.good());
+TEST_F(SharedAlgebras, TypeSetsMatchTheRecordedFacts) {
   std::string line;
-  std::getline(facts, line);  // header
   int32_t checked = 0;
   const bool timing = std::getenv("TESQ_TCT_TIMING") != nullptr;
   while (std::getline(facts, line)) {
@@ -96,14 +108,8 @@ TEST(SharedAlgebras, TypeSetsMatchTheRecordedFacts) {
 // The logged closures against the quiet ones on every shared algebra of at most 20
 // elements (up to 24 they agree as well; the logged labelling of S4 alone takes
 // about 100 seconds).
-TEST(SharedAlgebras, QuietAndLoggedLabelsAgreeOnTheSmallOnes) {
-  const char* shared = std::getenv("TESQ_SHARED_DIR");
-  if (shared == nullptr) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
-  const std::string folder = std::string(shared) + "/algebras/";
-  std::ifstream facts(folder + "facts.tsv");
-  ASSERT_TRUE(facts.good());
+TEST_F(SharedAlgebras, QuietAndLoggedLabelsAgreeOnTheSmallOnes) {
   std::string line;
-  std::getline(facts, line);  // header
   int32_t compared = 0;
   while (std::getline(facts, line)) {
     std::istringstream fields(line);

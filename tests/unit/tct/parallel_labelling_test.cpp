@@ -44,6 +44,20 @@ Outcome label_at(const Algebra& a, const ConList& list, int32_t level, int32_t t
   return o;
 }
 
+// The labelling at verbosity 2 on one thread and on eight, which must return the
+// same code and write the same log and results file.
+struct OneAndEight {
+  Outcome one, eight;
+};
+
+OneAndEight on_one_and_eight(const Algebra& a, const ConList& list) {
+  OneAndEight r{label_at(a, list, 2, 1), label_at(a, list, 2, 8)};
+  EXPECT_EQ(r.one.rc, r.eight.rc);
+  EXPECT_EQ(r.one.log, r.eight.log);
+  EXPECT_EQ(r.one.results, r.eight.results);
+  return r;
+}
+
 ConList lattice_of(const Algebra& a) {
   ConList list;
   message_depth = 5;
@@ -121,13 +135,9 @@ TEST(ParallelLabelling, LargeLatticeSameBytesOnEightThreads) {
   const Algebra a = chain_product({6, 6, 4});
   const ConList list = lattice_of(a);
   ASSERT_EQ(8192, list.count);
-  const Outcome one = label_at(a, list, 2, 1);
-  const Outcome eight = label_at(a, list, 2, 8);
+  const auto [one, eight] = on_one_and_eight(a, list);
   ASSERT_EQ(STATUS_SUCCESS, one.rc);
-  EXPECT_EQ(one.rc, eight.rc);
   EXPECT_EQ(one.labels, eight.labels);
-  EXPECT_EQ(one.log, eight.log);
-  EXPECT_EQ(one.results, eight.results);
   EXPECT_NE(std::string::npos, one.results.find("The type set is {4}."));
 }
 
@@ -141,12 +151,8 @@ TEST(ParallelLabelling, FailureReportedAfterTheSameLines) {
     for (int32_t x = 0; x < 30; ++x) list.data.push_back(x % d);
     ++list.count;
   }
-  const Outcome one = label_at(a, list, 2, 1);
-  const Outcome eight = label_at(a, list, 2, 8);
+  const auto [one, eight] = on_one_and_eight(a, list);
   EXPECT_EQ(STATUS_FAILURE, one.rc);
-  EXPECT_EQ(one.rc, eight.rc);
-  EXPECT_EQ(one.log, eight.log);
-  EXPECT_EQ(one.results, eight.results);
   EXPECT_NE(std::string::npos, one.log.find("typ(C2, C3)=2."));
   EXPECT_NE(std::string::npos,
             one.log.find("!! No meet-irred for C4-<C0, is this a prime quotient?"));

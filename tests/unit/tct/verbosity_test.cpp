@@ -6,31 +6,16 @@
 // line, not only by their answers.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 
+#include "run/capture.h"
 #include "tct/fixtures.h"
 #include "tct/tct.h"
 
 using namespace tct_test;
 
 namespace {
-
-std::string console_text;
-std::string console_results;
-
-void capture_console(const char* text) { console_text += text; }
-void capture_results(const char* text) { console_results += text; }
-
-std::string file_text(FILE* f) {
-  std::string s;
-  std::rewind(f);
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) s.append(buffer, got);
-  return s;
-}
 
 // Everything one computation wrote, at one verbosity.
 struct Channels {
@@ -44,32 +29,19 @@ template <class F>
 Channels capture(int32_t level, F compute) {
   const int32_t saved_mode = run_mode;
   const int32_t saved_verbosity = verbosity;
-  run_mode = RUN_MODE_HOST;
-  host_progress_sender = capture_console;
-  host_result_sender = capture_results;
-  console_text.clear();
-  console_results.clear();
-  log_file = std::tmpfile();
-  results_file = std::tmpfile();
-  verbosity = level;
-  message_depth = 0;
-  msg_begin("Section.");
   Channels c;
-  c.rc = compute();
-  if (c.rc == STATUS_SUCCESS) msg_end("End of section.");
-  c.log = file_text(log_file);
-  c.results = file_text(results_file);
-  c.console = console_text;
-  c.console_results = console_results;
-  std::fclose(log_file);
-  std::fclose(results_file);
-  log_file = nullptr;
-  results_file = nullptr;
-  host_progress_sender = nullptr;
-  host_result_sender = nullptr;
+  {
+    test_capture::ChannelCapture channels(0, level);
+    msg_begin("Section.");
+    c.rc = compute();
+    if (c.rc == STATUS_SUCCESS) msg_end("End of section.");
+    c.log = channels.log();
+    c.results = channels.results();
+    c.console = channels.host_progress_text();
+    c.console_results = channels.host_result_text();
+  }
   run_mode = saved_mode;
   verbosity = saved_verbosity;
-  message_depth = 0;
   return c;
 }
 
