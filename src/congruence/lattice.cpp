@@ -5,8 +5,13 @@
 // is the order of discovery, so the joins are visited in the fixed pass order
 // whatever method computes them: each join is folded from memoised joins with
 // join-irreducibles (lattice_index.h), and a hash index stands beside the list.
+// On several threads a large pass is scanned on the lanes; with a direct index
+// the joins that may be new are named by their bitset keys, their partitions
+// computed on the lanes, and only each key's first pair is visited here.
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <vector>
 
 #include "congruence/cg_engine.h"
 #include "congruence/lattice_internal.h"
@@ -100,6 +105,20 @@ void count_pairs(PassCount& c, const ConList& list, int32_t pairs) {
                   "Conlat joins.");
 }
 
+// Counts a run of `pairs` pairs none of which adds a member, as counting them one
+// by one would: a progress report at every 500th pair, and after each report
+// with pairs still to come the stop test the next pair would make (false when
+// it asks for a stop).
+bool count_span(PassCount& c, const ConList& list, int64_t pairs) {
+  while (pairs > 0) {
+    int32_t step = static_cast<int32_t>(std::min<int64_t>(pairs, 500 - c.counter));
+    count_pairs(c, list, step);
+    pairs -= step;
+    if (c.counter == 0 && pairs > 0 && stop_requested()) return false;
+  }
+  return true;
+}
+
 // The join of members i and j in a pass: a new member with its line, or none.
 StatusCode visit_join(JoinRun& run, int32_t i, int32_t j, int32_t x, bool show_new,
                       bool show_known) {
@@ -127,8 +146,7 @@ StatusCode walk_scanned_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
   auto skip = [&](int32_t pairs) {
     if (pairs == 0) return true;
     if (stop_requested()) return false;
-    count_pairs(c, list, pairs);
-    return true;
+    return count_span(c, list, pairs);
   };
   for (int32_t j = 0; j < m; ++j) {
     int32_t at = std::max(j + 1, lo);
@@ -146,6 +164,72 @@ StatusCode walk_scanned_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
   return STATUS_SUCCESS;
 }
 
+// The pool element of a keyed pass's join: read, found by its bitset, added from
+// its partition, or folded. -2 after reporting when there is no room for it.
+StatusCode keyed_join_element(JoinRun& run, const KeyedPass& pass, const KeyedJoin& join,
+                              int32_t i, int32_t j, int32_t& x) {
+  JoinLattice& L = run.lattice;
+  x = join.x >= 0 ? join.x : L.direct[static_cast<size_t>(join.key)];
+  if (x >= 0) return STATUS_SUCCESS;
+  if (join.partition < 0) return join_members(run, i, j, x);
+  x = L.direct[static_cast<size_t>(join.gen)];
+  if (x >= 0) return STATUS_SUCCESS;
+  try {
+    x = add_direct_element(
+        L, pass.partitions.data() + static_cast<size_t>(L.n) * static_cast<size_t>(join.partition),
+        join.gen);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store join congruence.");
+    return STATUS_FAILURE;
+  }
+  return STATUS_SUCCESS;
+}
+
+// A pass scanned by keys: each key's first pair is visited in pass order, and the
+// pairs between them, whose joins are members or named by an earlier pair, are
+// counted.
+StatusCode walk_keyed_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
+                           const KeyedPass& pass, bool show_new) {
+  ConList& list = *run.list;
+  // Pairs of the pass before row j.
+  std::vector<int64_t> row_start(static_cast<size_t>(m) + 1, 0);
+  for (int32_t j = 0; j < m; ++j)
+    row_start[static_cast<size_t>(j) + 1] = row_start[static_cast<size_t>(j)] + (m - std::max(j + 1, lo));
+  {
+    // Room for the pass's new members at once: one move of the list and of the
+    // pool instead of several as they double. Without it they grow as usual.
+    size_t n = static_cast<size_t>(list.length);
+    size_t members = std::min<size_t>(pass.joins.size(), static_cast<size_t>(kMaxLattice - list.count + 1));
+    size_t elements = n == 0 ? 0 : pass.partitions.size() / n;
+    try {
+      list.data.reserve(list.data.size() + members * n);
+      run.lattice.pool.reserve(run.lattice.pool.size() + std::min(members, elements) * n);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  int64_t counted = 0;
+  auto count_up_to = [&](int64_t pairs) {
+    if (counted == pairs) return true;
+    if (stop_requested()) return false;
+    int64_t span = pairs - counted;
+    counted = pairs;
+    return count_span(c, list, span);
+  };
+  for (const KeyedJoin& join : pass.joins) {
+    int32_t i = static_cast<int32_t>(join.place & 0xffffffffu);
+    int32_t j = static_cast<int32_t>(join.place >> 32);
+    int64_t at = row_start[static_cast<size_t>(j)] + (i - std::max(j + 1, lo));
+    if (!count_up_to(at) || stop_requested()) return STATUS_INTERRUPTED;
+    count_pairs(c, list, 1);
+    counted = at + 1;
+    int32_t x = -1;
+    if (keyed_join_element(run, pass, join, i, j, x) != STATUS_SUCCESS) return STATUS_FAILURE;
+    if (visit_join(run, i, j, x, show_new, false) != STATUS_SUCCESS) return STATUS_FAILURE;
+  }
+  if (!count_up_to(row_start[static_cast<size_t>(m)])) return STATUS_INTERRUPTED;
+  return STATUS_SUCCESS;
+}
+
 StatusCode join_passes(JoinRun& run) {
   ConList& list = *run.list;
   PassCount c;
@@ -156,14 +240,24 @@ StatusCode join_passes(JoinRun& run) {
   bool show_known = result_class_flags_at(depth + 1) != 0;
   int32_t lo = 0;
   std::vector<std::vector<JoinCandidate>> scanned;
+  KeyedPass keyed;
   while (true) {
     int32_t m = list.count;
-    PassScanResult scan = show_known ? PASS_SCAN_SKIPPED : scan_join_pass(run.lattice, m, lo, scanned);
-    if (scan == PASS_SCAN_STOPPED) return STATUS_INTERRUPTED;
-    if (scan == PASS_SCAN_DONE) {
-      StatusCode rc = walk_scanned_pass(run, c, m, lo, scanned, show_new);
-      if (rc != STATUS_SUCCESS) return rc;
+    PassScanResult scan = PASS_SCAN_SKIPPED;
+    if (!show_known) {
+      scan = scan_keyed_pass(run.lattice, m, lo, keyed);
+      if (scan == PASS_SCAN_DONE) {
+        StatusCode rc = walk_keyed_pass(run, c, m, lo, keyed, show_new);
+        if (rc != STATUS_SUCCESS) return rc;
+      } else if (scan == PASS_SCAN_SKIPPED) {
+        scan = scan_join_pass(run.lattice, m, lo, scanned);
+        if (scan == PASS_SCAN_DONE) {
+          StatusCode rc = walk_scanned_pass(run, c, m, lo, scanned, show_new);
+          if (rc != STATUS_SUCCESS) return rc;
+        }
+      }
     }
+    if (scan == PASS_SCAN_STOPPED) return STATUS_INTERRUPTED;
     for (int32_t j = 0; j < m && scan != PASS_SCAN_DONE; ++j) {
       for (int32_t i = std::max(j + 1, lo); i < m; ++i) {
         if (stop_requested()) return STATUS_INTERRUPTED;

@@ -142,8 +142,8 @@ void insert_gen(JoinLattice& L, int32_t x) {
 }
 
 // Appends the partition in L.scratch as a new pool element with the given
-// bitset lower bound; returns its number.
-int32_t add_pool_element(JoinLattice& L, const uint64_t* known_gen) {
+// bitset lower bound (its whole bitset when `exact`); returns its number.
+int32_t add_pool_element(JoinLattice& L, const uint64_t* known_gen, bool exact = false) {
   int32_t y = static_cast<int32_t>(L.visible.size());
   L.pool.insert(L.pool.end(), L.scratch.begin(), L.scratch.end());
   index_insert(L.pool_index, L.pool.data(), y);
@@ -158,7 +158,7 @@ int32_t add_pool_element(JoinLattice& L, const uint64_t* known_gen) {
   const int32_t* p = element(L, y);
   int32_t* row = L.joins.data() + static_cast<size_t>(y) * static_cast<size_t>(L.ji_count);
   for (int32_t k = 0; k < L.ji_count; ++k) {
-    if ((known_gen != nullptr && has_bit(known_gen, k)) || ji_below(L, k, p)) {
+    if ((known_gen != nullptr && has_bit(known_gen, k)) || (!exact && ji_below(L, k, p))) {
       set_bit(g, k);
       row[k] = y;
     }
@@ -497,6 +497,32 @@ int32_t join_elements(JoinLattice& L, int32_t x, int32_t y) {
   for (int32_t t = 0; t < size; ++t)
     r = join_with_ji(L, r, L.basis[static_cast<size_t>(start + t)]);
   return r;
+}
+
+void join_partitions_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* out) {
+  // Every entry of a least-element form points at or below itself, and unite
+  // and the path halving keep it so: one ascending pass then reaches the roots.
+  std::memcpy(out, p, sizeof(int32_t) * static_cast<size_t>(n));
+  for (int32_t e = 0; e < n; ++e)
+    if (q[e] != e) unite(out, e, q[e]);
+  flatten(out, n);
+}
+
+uint64_t direct_gen_of(const JoinLattice& L, const int32_t* p) {
+  uint64_t g = 0;
+  for (int32_t k = 0; k < L.ji_count; ++k)
+    if (ji_below(L, k, p)) g |= uint64_t{1} << k;
+  return g;
+}
+
+int32_t add_direct_element(JoinLattice& L, const int32_t* p, uint64_t gen) {
+  std::memcpy(L.scratch.data(), p, sizeof(int32_t) * static_cast<size_t>(L.n));
+  int32_t y = add_pool_element(L, &gen, true);
+  std::vector<int32_t> items;
+  for (int32_t k = 0; k < L.ji_count; ++k)
+    if ((gen >> k) & 1u) items.push_back(k);
+  set_basis(L, y, items);
+  return y;
 }
 
 void make_visible(JoinLattice& L, int32_t x, int32_t number) {

@@ -98,6 +98,16 @@ std::vector<int32_t> pool_meet_table(JoinLattice& lattice, std::vector<int32_t> 
 // Pool number of x v y (may throw bad_alloc). An element whose bitset is
 // gen(x) OR gen(y) is the join when it exists; otherwise the join is folded.
 int32_t join_elements(JoinLattice& lattice, int32_t x, int32_t y);
+// The join of the partitions p and q (n entries each, least-element form) into
+// `out`, in least-element form.
+void join_partitions_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* out);
+// With `direct`: the bitset word of partition p (least-element form), bit k set
+// when J_k <= p.
+uint64_t direct_gen_of(const JoinLattice& lattice, const int32_t* p);
+// With `direct`: adds partition p, which is not in the pool, with its bitset word
+// `gen` (as direct_gen_of gives it), spanned by the join-irreducibles of `gen`;
+// its pool number (may throw bad_alloc).
+int32_t add_direct_element(JoinLattice& lattice, const int32_t* p, uint64_t gen);
 // With `direct`: for every bitset of a list member, that member's number (the
 // first one for a repeated partition); -1 elsewhere (may throw bad_alloc).
 std::vector<int32_t> direct_numbers(const JoinLattice& lattice);

@@ -1,6 +1,8 @@
 // Pieces of the congruence lattice shared by the files of this module only.
 #pragma once
 
+#include <atomic>
+
 #include "congruence/congruence.h"
 #include "congruence/lattice_index.h"
 
@@ -101,6 +103,35 @@ enum PassScanResult { PASS_SCAN_DONE, PASS_SCAN_SKIPPED, PASS_SCAN_STOPPED };
 // that need folding throughout, memory); STOPPED when the stop request was seen.
 PassScanResult scan_join_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
                               std::vector<std::vector<JoinCandidate>>& rows);
+
+// A pass over a lattice with a direct index, scanned by keys. The join of members
+// i and j is the join of the join-irreducibles in gen(i) | gen(j), so that key
+// names it: the members a pass adds come from the distinct keys among the pairs
+// whose join is not a member when the pass starts, taken in the order of each
+// key's first pair. KeyedJoin is one such key.
+struct KeyedJoin {
+  uint64_t place = 0;      // (j << 32) | i of the key's first pair (i > j)
+  uint64_t key = 0;        // gen(i) | gen(j)
+  int32_t x = -1;          // the pool element with bitset `key`, or -1
+  int32_t partition = -1;  // with x = -1: the join's partition in KeyedPass::partitions
+  uint64_t gen = 0;        // with a partition: its bitset word
+};
+struct KeyedPass {
+  // Per bitset word: the place of its first pair in the scan under way, or
+  // kNoPlace; all kNoPlace between scans.
+  std::vector<std::atomic<uint64_t>> first;
+  std::vector<std::vector<uint64_t>> lane_keys;  // keys each lane saw first
+  std::vector<KeyedJoin> joins;                  // the pass's keys by first pair
+  std::vector<int32_t> partitions;               // n entries per computed join
+};
+constexpr uint64_t kNoPlace = ~uint64_t{0};
+// Scans the pass over members i > j, i >= lo, of the m members on the lanes into
+// `pass.joins`, with the partitions of the joins that have no pool element yet
+// computed where there is room for them. SKIPPED when the pass is better run
+// another way (no direct index, small, one thread, memory); STOPPED when the stop
+// request was seen.
+PassScanResult scan_keyed_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
+                               KeyedPass& pass);
 
 // Rows per block for table_rows on a lattice of m members (1: one at a time).
 int32_t table_block_rows(int32_t m);

@@ -282,6 +282,168 @@ PassScanResult scan_join_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
 }
 
 // ---------------------------------------------------------------------------
+// Joins of one pass, by keys.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct KeyedScan {
+  const JoinLattice* lattice = nullptr;
+  int32_t m = 0;
+  int32_t lo = 0;
+  KeyedPass* pass = nullptr;
+  std::atomic<int32_t> next{0};
+  std::atomic<bool> failed{false};
+};
+
+// Lowers the first place of a key to `place`; true when the key was new.
+bool note_place(std::atomic<uint64_t>& first, uint64_t place) {
+  uint64_t seen = first.load(std::memory_order_relaxed);
+  if (seen == kNoPlace && first.compare_exchange_strong(seen, place, std::memory_order_relaxed))
+    return true;
+  while (place < seen && !first.compare_exchange_weak(seen, place, std::memory_order_relaxed)) {
+  }
+  return false;
+}
+
+void keyed_scan_lane(void* data, int32_t lane) {
+  KeyedScan& s = *static_cast<KeyedScan*>(data);
+  const JoinLattice& L = *s.lattice;
+  const uint64_t* gen = L.visible_gen.data();
+  const int32_t* direct = L.direct.data();
+  const int32_t* visible = L.visible.data();
+  std::atomic<uint64_t>* first = s.pass->first.data();
+  std::vector<uint64_t>& keys = s.pass->lane_keys[static_cast<size_t>(lane)];
+  for (int32_t j = s.next.fetch_add(1); j < s.m; j = s.next.fetch_add(1)) {
+    if (stop_requested() || s.failed.load(std::memory_order_relaxed)) return;
+    uint64_t gj = gen[j];
+    try {
+      for (int32_t i = std::max(j + 1, s.lo); i < s.m; ++i) {
+        uint64_t key = gen[i] | gj;
+        int32_t x = direct[key];
+        if (x >= 0 && visible[x] >= 0) continue;
+        uint64_t place = (static_cast<uint64_t>(j) << 32) | static_cast<uint32_t>(i);
+        if (note_place(first[key], place)) keys.push_back(key);
+      }
+    } catch (const std::bad_alloc&) {
+      s.failed.store(true, std::memory_order_relaxed);
+      return;
+    }
+  }
+}
+
+struct KeyedPartitions {
+  const JoinLattice* lattice = nullptr;
+  KeyedPass* pass = nullptr;
+  const std::vector<int32_t>* todo = nullptr;  // indices into pass->joins
+  std::atomic<int32_t> next{0};
+};
+
+void keyed_partition_lane(void* data, int32_t) {
+  KeyedPartitions& job = *static_cast<KeyedPartitions*>(data);
+  const JoinLattice& L = *job.lattice;
+  size_t n = static_cast<size_t>(L.n);
+  int32_t count = static_cast<int32_t>(job.todo->size());
+  for (int32_t t = job.next.fetch_add(1); t < count; t = job.next.fetch_add(1)) {
+    KeyedJoin& join = job.pass->joins[static_cast<size_t>((*job.todo)[static_cast<size_t>(t)])];
+    int32_t i = static_cast<int32_t>(join.place & 0xffffffffu);
+    int32_t j = static_cast<int32_t>(join.place >> 32);
+    int32_t* out = job.pass->partitions.data() + n * static_cast<size_t>(t);
+    join_partitions_into(L.n, L.pool.data() + n * static_cast<size_t>(L.visible_pool[i]),
+                         L.pool.data() + n * static_cast<size_t>(L.visible_pool[j]), out);
+    join.gen = direct_gen_of(L, out);
+    join.partition = t;
+  }
+}
+
+// Gathers the keys the lanes saw into pass.joins by first pair, clearing `first`
+// (may throw bad_alloc).
+void gather_keys(KeyedPass& pass, const JoinLattice& L) {
+  size_t total = 0;
+  for (const std::vector<uint64_t>& keys : pass.lane_keys) total += keys.size();
+  pass.joins.clear();
+  pass.joins.reserve(total);
+  for (std::vector<uint64_t>& keys : pass.lane_keys) {
+    for (uint64_t key : keys) {
+      KeyedJoin join;
+      join.key = key;
+      join.place = pass.first[key].load(std::memory_order_relaxed);
+      join.x = L.direct[key];
+      pass.first[key].store(kNoPlace, std::memory_order_relaxed);
+      pass.joins.push_back(join);
+    }
+    keys.clear();
+  }
+  std::sort(pass.joins.begin(), pass.joins.end(),
+            [](const KeyedJoin& a, const KeyedJoin& b) { return a.place < b.place; });
+}
+
+// The partitions of the joins without a pool element, on the lanes; when there
+// is no room for them they are left to be folded by the caller.
+void compute_keyed_partitions(KeyedPass& pass, const JoinLattice& L) {
+  constexpr size_t kMostEntries = size_t{1} << 25;  // 128 MB of partitions at most
+  std::vector<int32_t> todo;
+  size_t n = static_cast<size_t>(L.n);
+  try {
+    for (size_t t = 0; t < pass.joins.size(); ++t)
+      if (pass.joins[t].x < 0) todo.push_back(static_cast<int32_t>(t));
+    if (todo.empty() || todo.size() * n > kMostEntries) return;
+    pass.partitions.resize(todo.size() * n);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  KeyedPartitions job;
+  job.lattice = &L;
+  job.pass = &pass;
+  job.todo = &todo;
+  run_lanes(std::min(thread_count(), static_cast<int32_t>(todo.size())), keyed_partition_lane,
+            &job);
+}
+
+}  // namespace
+
+PassScanResult scan_keyed_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
+                               KeyedPass& pass) {
+  if (!pool_usable() || lattice.direct.empty()) return PASS_SCAN_SKIPPED;
+  int64_t pairs = 0;
+  for (int32_t j = 0; j < m; ++j) pairs += m - std::max(j + 1, lo);
+  if (pairs < kPassMinPairs) return PASS_SCAN_SKIPPED;
+  try {
+    if (pass.first.size() != lattice.direct.size()) {
+      pass.first = std::vector<std::atomic<uint64_t>>(lattice.direct.size());
+      for (std::atomic<uint64_t>& f : pass.first) f.store(kNoPlace, std::memory_order_relaxed);
+    }
+    pass.lane_keys.resize(static_cast<size_t>(thread_count()));
+  } catch (const std::bad_alloc&) {
+    pass.first = std::vector<std::atomic<uint64_t>>();
+    return PASS_SCAN_SKIPPED;  // the other ways need none of this
+  }
+  KeyedScan scan;
+  scan.lattice = &lattice;
+  scan.m = m;
+  scan.lo = lo;
+  scan.pass = &pass;
+  run_lanes(thread_count(), keyed_scan_lane, &scan);
+  bool failed = scan.failed.load();
+  if (!failed) {
+    try {
+      gather_keys(pass, lattice);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  }
+  if (failed) {
+    // Some key may be marked without being listed: start the table afresh.
+    for (std::atomic<uint64_t>& f : pass.first) f.store(kNoPlace, std::memory_order_relaxed);
+    for (std::vector<uint64_t>& keys : pass.lane_keys) keys.clear();
+    return PASS_SCAN_SKIPPED;
+  }
+  if (stop_requested()) return PASS_SCAN_STOPPED;
+  compute_keyed_partitions(pass, lattice);
+  return PASS_SCAN_DONE;
+}
+
+// ---------------------------------------------------------------------------
 // Rows of the join and meet tables.
 // ---------------------------------------------------------------------------
 

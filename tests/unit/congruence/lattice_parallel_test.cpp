@@ -117,6 +117,10 @@ TEST(LatticeParallel, SameFilesAtEveryThreadCount) {
       {"chains 5x5x4 verbosity 2", chain_product({5, 5, 4}), 2},
       {"chains 3x3x2 verbosity 3", chain_product({3, 3, 2}), 3},
       {"cycles", cycles({2, 3, 5, 7, 11, 13, 17}), 2},
+      // Con is the partition lattice of 7 elements: its later join passes are large
+      // and, the lattice not being distributive, many pairs with different sets of
+      // join-irreducibles below them share their join.
+      {"partitions of 7 elements verbosity 2", cycles({1, 1, 1, 1, 1, 1, 1}), 2},
       {"cycles, more than 9999 congruences", cycles({1, 2, 3, 4, 6, 12, 24, 48}), 2,
        STATUS_FAILURE},
       {"M3 x 2", lattice_from_order([] {
@@ -143,20 +147,31 @@ TEST(LatticeParallel, SameFilesAtEveryThreadCount) {
   }
 }
 
-// The lattice of a product of chains is Boolean: 2^(sum of (length - 1)) members,
-// whatever the thread count.
-TEST(LatticeParallel, ChainProductCountsOnEightThreads) {
+// Counts known from mathematics, on eight threads: the lattice of a product of
+// chains is Boolean, 2^(sum of (length - 1)) members; every equivalence relation
+// of a set with the identity map is a congruence, Bell(7) = 877 of them.
+TEST(LatticeParallel, CongruenceCountsOnEightThreads) {
   ThreadCountGuard guard;
   set_thread_count(8);
   LogCapture capture(0, 1);
-  Algebra a = chain_product({5, 5, 5});
-  ConList all;
-  ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(a, all));
-  JoinLattice keep;
-  Algebra lattice;
-  bool compact = false;
-  ASSERT_EQ(STATUS_SUCCESS, close_under_joins_with(a, &lattice, all, true, &keep, &compact));
-  EXPECT_EQ(4096, all.count);
+  const struct {
+    const char* name;
+    Algebra algebra;
+    int32_t count;
+  } cases[] = {
+      {"chains 5x5x5", chain_product({5, 5, 5}), 4096},
+      {"identity on 7 elements", cycles({1, 1, 1, 1, 1, 1, 1}), 877},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConList all;
+    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(c.algebra, all));
+    JoinLattice keep;
+    Algebra lattice;
+    bool compact = false;
+    ASSERT_EQ(STATUS_SUCCESS, close_under_joins_with(c.algebra, &lattice, all, true, &keep, &compact));
+    EXPECT_EQ(c.count, all.count);
+  }
 }
 
 namespace {
