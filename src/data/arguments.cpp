@@ -56,9 +56,24 @@ bool is_blank(char c) {
 
 }  // namespace
 
-bool read_description(const char* line, const char* keyword, char* argument, size_t size) {
-  return match_keyword(line, keyword) == KEYWORD_MATCH &&
-         extract_argument_sized(line, argument, size) != nullptr;
+const char* read_argument(const char* text, char* buffer, size_t size, const char* error,
+                          void (*help)()) {
+  const char* rest = extract_argument_sized(text, buffer, size);
+  if (rest == nullptr) {
+    msg_error("%s", error);
+    help();
+  }
+  return rest;
+}
+
+bool read_description(const char* line, const char* keyword, char* argument, size_t size,
+                      const char* error, void (*help)()) {
+  if (match_keyword(line, keyword) != KEYWORD_MATCH) {
+    msg_error("%s", error);
+    help();
+    return false;
+  }
+  return read_argument(line, argument, size, error, help) != nullptr;
 }
 
 int32_t match_keyword(const char* line, const char* keyword) {
@@ -93,9 +108,8 @@ const char* extract_argument_sized(const char* line, char* buffer, size_t size) 
 
 StatusCode read_algebra_argument(const char* line, Algebra& algebra) {
   char name[LINE_BUFFER_SIZE];
-  if (!read_description(line, "\\algebra_file", name, sizeof name)) {
-    msg_error("Algebra description expected.");
-    help_algebra_description();
+  if (!read_description(line, "\\algebra_file", name, sizeof name, "Algebra description expected.",
+                        help_algebra_description)) {
     return STATUS_FAILURE;
   }
   return read_algebra(name, algebra);
@@ -103,18 +117,16 @@ StatusCode read_algebra_argument(const char* line, Algebra& algebra) {
 
 StatusCode read_vector_list_argument(const char* line, VectorList& list, int32_t bound) {
   char name[LINE_BUFFER_SIZE];
-  if (!read_description(line, "\\vectorlist_file", name, sizeof name)) {
-    msg_error("Vectorlist description expected.");
-    help_vectorlist_description();
+  if (!read_description(line, "\\vectorlist_file", name, sizeof name,
+                        "Vectorlist description expected.", help_vectorlist_description)) {
     return STATUS_FAILURE;
   }
   return read_vector_list(name, list, bound);
 }
 
 StatusCode read_output_file_argument(const char* line, char* name) {
-  if (!read_description(line, "\\output_file", name, OUTPUT_NAME_SIZE)) {
-    msg_error("Output description expected.");
-    help_output_file_description();
+  if (!read_description(line, "\\output_file", name, OUTPUT_NAME_SIZE,
+                        "Output description expected.", help_output_file_description)) {
     return STATUS_FAILURE;
   }
   // The old contents go now, as the help text announces; the command's writer
@@ -133,9 +145,8 @@ StatusCode read_output_file_argument(const char* line, char* name) {
 
 StatusCode read_number_argument(const char* line, int32_t low, int32_t high, int32_t& number) {
   char text[LINE_BUFFER_SIZE];
-  if (!read_description(line, "\\number", text, sizeof text)) {
-    msg_error("Number description expected.");
-    help_number_description();
+  if (!read_description(line, "\\number", text, sizeof text, "Number description expected.",
+                        help_number_description)) {
     return STATUS_FAILURE;
   }
   return parse_number(text, low, high, number);

@@ -52,9 +52,8 @@ StatusCode read_congruence_number(const char* rest, const ConList& list, int32_t
     return STATUS_FAILURE;
   }
   char text[LINE_BUFFER_SIZE];
-  if (extract_argument_sized(rest, text, sizeof text) == nullptr) {
-    msg_error("Number argument expected.");
-    help_congruence_argument();
+  if (read_argument(rest, text, sizeof text, "Number argument expected.",
+                    help_congruence_argument) == nullptr) {
     return STATUS_FAILURE;
   }
   if (parse_number(text, 0, list.count - 1, k) != STATUS_SUCCESS) {
@@ -67,12 +66,9 @@ StatusCode read_congruence_number(const char* rest, const ConList& list, int32_t
 // \conlist_file{<file name>}\number{<congnum>}: congruence congnum of the file.
 StatusCode pick_congruence_from_file(const char* text, Partition& partition, int32_t expected) {
   char name[LINE_BUFFER_SIZE];
-  const char* rest = extract_argument_sized(text, name, sizeof name);
-  if (rest == nullptr) {
-    msg_error("Conlist argument expected.");
-    help_congruence_argument();
-    return STATUS_FAILURE;
-  }
+  const char* rest = read_argument(text, name, sizeof name, "Conlist argument expected.",
+                                   help_congruence_argument);
+  if (rest == nullptr) return STATUS_FAILURE;
   ConList list;
   if (read_conlist(name, list, expected) != STATUS_SUCCESS) {
     release_conlist(list);
@@ -102,9 +98,8 @@ StatusCode pick_congruence_from_file(const char* text, Partition& partition, int
 
 StatusCode read_conlist_argument(const char* line, ConList& list, int32_t expected) {
   char name[LINE_BUFFER_SIZE];
-  if (!read_description(line, "\\conlist_file", name, sizeof name)) {
-    msg_error("Conlist description expected.");
-    help_conlist_description();
+  if (!read_description(line, "\\conlist_file", name, sizeof name, "Conlist description expected.",
+                        help_conlist_description)) {
     return STATUS_FAILURE;
   }
   return read_conlist(name, list, expected);
@@ -112,9 +107,8 @@ StatusCode read_conlist_argument(const char* line, ConList& list, int32_t expect
 
 StatusCode read_congruence_argument(const char* line, Partition& partition, int32_t expected) {
   char text[LINE_BUFFER_SIZE];
-  if (!read_description(line, "\\congruence", text, sizeof text)) {
-    msg_error("Congruence description expected.");
-    help_congruence_description();
+  if (!read_description(line, "\\congruence", text, sizeof text, "Congruence description expected.",
+                        help_congruence_description)) {
     return STATUS_FAILURE;
   }
   return parse_congruence(text, partition, expected);
@@ -126,17 +120,15 @@ StatusCode read_congruence_or_conlist_argument(const char* line, Partition& part
   list = ConList{};
   char text[LINE_BUFFER_SIZE];
   if (match_keyword(line, "\\conlist_file") == KEYWORD_MATCH) {
-    if (extract_argument_sized(line, text, sizeof text) == nullptr) {
-      msg_error("Conlist argument expected.");
-      help_conlist_description();
+    if (read_argument(line, text, sizeof text, "Conlist argument expected.",
+                      help_conlist_description) == nullptr) {
       return STATUS_FAILURE;
     }
     return read_conlist(text, list, expected);
   }
   if (match_keyword(line, "\\congruence") == KEYWORD_MATCH) {
-    if (extract_argument_sized(line, text, sizeof text) == nullptr) {
-      msg_error("Congruence argument expected.");
-      help_congruence_description();
+    if (read_argument(line, text, sizeof text, "Congruence argument expected.",
+                      help_congruence_description) == nullptr) {
       return STATUS_FAILURE;
     }
     return parse_congruence(text, partition, expected);
@@ -164,9 +156,8 @@ StatusCode parse_congruence(const char* text, Partition& partition, int32_t expe
 
 StatusCode read_bin_rel_argument(const char* line, VectorList& list, int32_t size) {
   char text[LINE_BUFFER_SIZE];
-  if (!read_description(line, "\\bin_rel", text, sizeof text)) {
-    msg_error("Binary relation description expected.");
-    help_bin_rel_description();
+  if (!read_description(line, "\\bin_rel", text, sizeof text,
+                        "Binary relation description expected.", help_bin_rel_description)) {
     return STATUS_FAILURE;
   }
   return parse_bin_rel(text, list, size);
@@ -175,9 +166,8 @@ StatusCode read_bin_rel_argument(const char* line, VectorList& list, int32_t siz
 StatusCode parse_bin_rel(const char* text, VectorList& list, int32_t size) {
   char argument[LINE_BUFFER_SIZE];
   if (match_keyword(text, "\\congruence") == KEYWORD_MATCH) {
-    if (extract_argument_sized(text, argument, sizeof argument) == nullptr) {
-      msg_error("Congruence argument expected.");
-      help_bin_rel_argument();
+    if (read_argument(text, argument, sizeof argument, "Congruence argument expected.",
+                      help_bin_rel_argument) == nullptr) {
       return STATUS_FAILURE;
     }
     Partition partition;
@@ -187,9 +177,8 @@ StatusCode parse_bin_rel(const char* text, VectorList& list, int32_t size) {
     return STATUS_SUCCESS;
   }
   if (match_keyword(text, "\\vectorlist_file") == KEYWORD_MATCH) {
-    if (extract_argument_sized(text, argument, sizeof argument) == nullptr) {
-      msg_error("Vectorlist file argument expected.");
-      help_bin_rel_argument();
+    if (read_argument(text, argument, sizeof argument, "Vectorlist file argument expected.",
+                      help_bin_rel_argument) == nullptr) {
       return STATUS_FAILURE;
     }
     if (read_vector_list(argument, list, size) != STATUS_SUCCESS) return STATUS_FAILURE;

@@ -1,7 +1,5 @@
 // Algebra files: reader messages and echo, every error path, torture inputs,
 // round trips through the writer, and the research algebras of the shared folder.
-#include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -9,13 +7,28 @@
 
 namespace {
 
+using file_test::closing;
 using file_test::count_of;
 using file_test::DataFileTest;
 using file_test::info2;
 using file_test::input2;
+using file_test::opening;
 using file_test::read_file;
+using file_test::step_line;
 
 const char* const kFormatHelp = "\n?? HELP: Algebra file format (Vorlan's *.alg, *.lat):";
+const file_test::ReaderTexts kTexts{.what = "algebra",
+                                    .cannot_open = "Cannot open algebra file.",
+                                    .description = "Algebra description:",
+                                    .format_help = kFormatHelp,
+                                    .end_line = "End of reading algebra."};
+
+// The reader's opening line for the file `p` and its echo of the size and of the
+// arity of f0.
+std::string size_echo(const std::string& p, int32_t size, int32_t arity) {
+  return opening(kTexts, p) + input2("Number of elements: " + std::to_string(size)) +
+         input2("Reading f0. Arity is " + std::to_string(arity) + ".");
+}
 
 class AlgebraFileTest : public DataFileTest {};
 
@@ -25,12 +38,10 @@ TEST_F(AlgebraFileTest, EchoesSizeOperationsAndTables) {
   ASSERT_EQ(STATUS_SUCCESS, read_algebra(p.c_str(), algebra));
   EXPECT_EQ(1, message_depth);
   // Row i, column j of a binary table shows table[i + 2j].
-  std::string expected = "\n . [ Reading algebra `" + p + "'." +
-                         input2("Number of elements: 2") + input2("Reading f0. Arity is 2.") +
-                         info2("      0  1 ") + info2("  0:  0  1 ") + info2("  1:  1  1 ") +
-                         input2("Reading f1. Arity is 1.") + info2("      0  1 ") +
-                         info2("   :  1  0 ") + "\n . ] End of reading algebra.";
-  EXPECT_EQ(expected, log());
+  EXPECT_EQ(size_echo(p, 2, 2) + info2("      0  1 ") + info2("  0:  0  1 ") +
+                info2("  1:  1  1 ") + input2("Reading f1. Arity is 1.") + info2("      0  1 ") +
+                info2("   :  1  0 ") + closing(kTexts),
+            log());
   ASSERT_EQ(2, algebra.size);
   ASSERT_EQ(2u, algebra.operations.size());
   EXPECT_EQ(2, algebra.operations[0].arity);
@@ -45,15 +56,11 @@ TEST_F(AlgebraFileTest, EchoesTernaryAndNullaryTables) {
   std::string p = make("t.alg", "2\n3\n0 1 0 1 0 1 0 1\n0\n1\n");
   Algebra algebra;
   ASSERT_EQ(STATUS_SUCCESS, read_algebra(p.c_str(), algebra));
-  std::string expected = "\n . [ Reading algebra `" + p + "'." +
-                         input2("Number of elements: 2") + input2("Reading f0. Arity is 3.") +
-                         info2("f0( , , 0)-table:") + info2("      0  1 ") +
-                         info2("  0:  0  0 ") + info2("  1:  0  0 ") +
-                         info2("f0( , , 1)-table:") + info2("      0  1 ") +
-                         info2("  0:  1  1 ") + info2("  1:  1  1 ") +
-                         input2("Reading f1. Arity is 0.") + info2("Value(s):  1 ") +
-                         "\n . ] End of reading algebra.";
-  EXPECT_EQ(expected, log());
+  EXPECT_EQ(size_echo(p, 2, 3) + info2("f0( , , 0)-table:") + info2("      0  1 ") +
+                info2("  0:  0  0 ") + info2("  1:  0  0 ") + info2("f0( , , 1)-table:") +
+                info2("      0  1 ") + info2("  0:  1  1 ") + info2("  1:  1  1 ") +
+                input2("Reading f1. Arity is 0.") + info2("Value(s):  1 ") + closing(kTexts),
+            log());
 }
 
 TEST_F(AlgebraFileTest, OnlySizeWarnsAndSucceeds) {
@@ -66,7 +73,7 @@ TEST_F(AlgebraFileTest, OnlySizeWarnsAndSucceeds) {
   size_t warning = text.find("\n ! WARNING: No operations defined in algebra.");
   ASSERT_NE(std::string::npos, warning);
   size_t help = text.find(kFormatHelp, warning);
-  size_t end = text.find("\n . ] End of reading algebra.", warning);
+  size_t end = text.find(closing(kTexts), warning);
   EXPECT_LT(help, end);
   EXPECT_NE(std::string::npos, end);
 }
@@ -159,7 +166,7 @@ TEST_F(AlgebraFileTest, RejectsBadFilesWithExactMessages) {
     EXPECT_EQ(STATUS_FAILURE, read_algebra(p.c_str(), algebra));
     EXPECT_EQ(0, algebra.size);
     EXPECT_TRUE(algebra.operations.empty());
-    file_test::expect_single_error(log(), c.error, kFormatHelp, "End of reading algebra.");
+    file_test::expect_single_error(log(), c.error, kFormatHelp, kTexts.end_line);
   }
 }
 
@@ -167,9 +174,7 @@ TEST_F(AlgebraFileTest, EchoStopsAtTheFailingOperation) {
   std::string p = make("a.alg", "2\n1\n1 0\n8\n0 1\n");
   Algebra algebra;
   ASSERT_EQ(STATUS_FAILURE, read_algebra(p.c_str(), algebra));
-  std::string expected = "\n . [ Reading algebra `" + p + "'." +
-                         input2("Number of elements: 2") + input2("Reading f0. Arity is 1.") +
-                         info2("      0  1 ") + info2("   :  1  0 ") +
+  std::string expected = size_echo(p, 2, 1) + info2("      0  1 ") + info2("   :  1  0 ") +
                          input2("Reading f1. Arity is 8.") +
                          "\n!! Error reading value of operation (bad delimiter?)." + kFormatHelp;
   EXPECT_EQ(expected, log().substr(0, expected.size()));
@@ -177,14 +182,8 @@ TEST_F(AlgebraFileTest, EchoStopsAtTheFailingOperation) {
 
 TEST_F(AlgebraFileTest, MissingFileGivesDescriptionHelp) {
   Algebra algebra;
-  param_line_number = 7;
-  std::string p = path("absent.alg");
-  EXPECT_EQ(STATUS_FAILURE, read_algebra(p.c_str(), algebra));
-  std::string expected = "\n . [ Reading algebra `" + p + "'." +
-                         "\n!! Cannot open algebra file."
-                         "\n   Line 7 of the current parameter file."
-                         "\n?? HELP: Algebra description:";
-  EXPECT_EQ(expected, log().substr(0, expected.size()));
+  expect_missing_file(kTexts, [&](const char* p) { return read_algebra(p, algebra); },
+                      "absent.alg", 7);
   EXPECT_EQ(2, message_depth);  // a failing reader leaves its section open
 }
 
@@ -210,7 +209,7 @@ TEST_F(AlgebraFileTest, LargestTableIsAllowed) {
   ASSERT_EQ(1u, algebra.operations.size());
   ASSERT_EQ(static_cast<size_t>(MAX_TABLE), algebra.operations[0].table.size());
   EXPECT_EQ(9, algebra.operations[0].table[9999999]);
-  EXPECT_EQ("\n . [ Reading algebra `" + p + "'.\n . ] End of reading algebra.", log());
+  EXPECT_EQ(opening(kTexts, p) + closing(kTexts), log());
   verbosity = 2;
 }
 
@@ -256,57 +255,42 @@ TEST_F(AlgebraFileTest, WriterStepLineAndNullaryLayout) {
   std::string p = path("c.alg");
   ASSERT_EQ(STATUS_SUCCESS, write_algebra(p.c_str(), algebra));
   EXPECT_EQ("3\n0\n2\n", read_file(p));
-  EXPECT_EQ("\n . o Writing algebra to `" + p + "'.", log());
+  EXPECT_EQ(step_line("algebra", p), log());
 }
 
 TEST_F(AlgebraFileTest, WriterFailures) {
   Algebra algebra{2, {Operation{1, {1, 0}}}};
-  std::string nowhere = path("no/such/dir/x.alg");
-  EXPECT_EQ(STATUS_FAILURE, write_algebra(nowhere.c_str(), algebra));
-  EXPECT_EQ("\n . o Writing algebra to `" + nowhere + "'.\n!! Cannot open output file.", log());
-
-  capture_.reset();
-  EXPECT_EQ(STATUS_FAILURE, write_algebra("/dev/full", algebra));
-  EXPECT_EQ("\n . o Writing algebra to `/dev/full'.\n!! Error writing file.", log());
+  expect_writer_failures([&](const char* p) { return write_algebra(p, algebra); }, "algebra",
+                         "no/such/dir/x.alg");
 
   capture_.reset();
   Algebra too_big{10, {Operation{1, std::vector<int32_t>(10, 0)}, Operation{8, {}}}};
   std::string p = path("big.alg");
   EXPECT_EQ(STATUS_FAILURE, write_algebra(p.c_str(), too_big));
-  EXPECT_EQ("\n . o Writing algebra to `" + p + "'.\n!! Cannot write algebra: (size)^(arity) too big.",
-            log());
+  EXPECT_EQ(step_line("algebra", p) + "\n!! Cannot write algebra: (size)^(arity) too big.", log());
   EXPECT_TRUE(file_test::directory_entries(dir_).empty());  // no partial file left
 }
 
 // The research algebras load with the sizes and arities listed in facts.tsv, and
 // writing them back reproduces each file byte for byte.
 TEST_F(AlgebraFileTest, SharedResearchAlgebrasLoadAndRoundTrip) {
-  const char* shared = std::getenv("TESQ_SHARED_DIR");
-  if (shared == nullptr) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
-  std::string folder = std::string(shared) + "/algebras/";
-  std::ifstream facts(folder + "facts.tsv");
-  ASSERT_TRUE(facts.good());
-  std::string line;
-  std::getline(facts, line);  // column names
+  const file_test::ResearchAlgebras research = file_test::research_algebras();
+  if (research.folder.empty()) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
+  ASSERT_TRUE(research.listed);
   int checked = 0;
   verbosity = 1;
-  while (std::getline(facts, line)) {
-    std::istringstream fields(line);
-    std::string name, size, arities;
-    std::getline(fields, name, '\t');
-    std::getline(fields, size, '\t');
-    std::getline(fields, arities, '\t');
-    SCOPED_TRACE(name);
-    std::string file = folder + name + ".alg";
+  for (const file_test::ResearchFacts& row : research.rows) {
+    SCOPED_TRACE(row.name);
+    std::string file = research.folder + row.name + ".alg";
     Algebra algebra;
     ASSERT_EQ(STATUS_SUCCESS, read_algebra(file.c_str(), algebra));
-    EXPECT_EQ(std::stoi(size), algebra.size);
+    EXPECT_EQ(std::stoi(row.size), algebra.size);
     std::string read_arities;
     for (const Operation& operation : algebra.operations) {
       if (!read_arities.empty()) read_arities += ",";
       read_arities += std::to_string(operation.arity);
     }
-    EXPECT_EQ(arities, read_arities);
+    EXPECT_EQ(row.arities, read_arities);
     std::string copy = path("copy.alg");
     ASSERT_EQ(STATUS_SUCCESS, write_algebra(copy.c_str(), algebra));
     EXPECT_EQ(read_file(file), read_file(copy));

@@ -14,6 +14,7 @@
 namespace {
 
 using core_test::captured;
+using core_test::failure_log;
 using core_test::help_of;
 
 struct KeywordCase {
@@ -105,9 +106,7 @@ TEST(ReadAlgebraArgument, NotADescription) {
   for (const DescriptionCase& c : kBadAlgebraLines) {
     SCOPED_TRACE(c.line);
     Algebra algebra;
-    StatusCode rc = STATUS_SUCCESS;
-    EXPECT_EQ(expected, captured([&] { rc = read_algebra_argument(c.line, algebra); }));
-    EXPECT_EQ(STATUS_FAILURE, rc);
+    EXPECT_EQ(expected, failure_log([&] { return read_algebra_argument(c.line, algebra); }));
     EXPECT_TRUE(algebra.operations.empty());
   }
 }
@@ -133,9 +132,7 @@ TEST(ReadAlgebraArgument, NameIsNotTrimmed) {
   // A blank after the brace becomes part of the name: " /tmp/.../a.alg" does not exist.
   const std::string line = "\\algebra_file{ " + path + "}";
   Algebra algebra;
-  StatusCode rc = STATUS_SUCCESS;
-  const std::string log = captured([&] { rc = read_algebra_argument(line.c_str(), algebra); });
-  EXPECT_EQ(STATUS_FAILURE, rc);
+  const std::string log = failure_log([&] { return read_algebra_argument(line.c_str(), algebra); });
   EXPECT_EQ(0u, log.find("\n [ Reading algebra ` " + path + "'.\n!! Cannot open algebra file."));
   EXPECT_TRUE(algebra.operations.empty());
 }
@@ -154,8 +151,7 @@ TEST(ReadVectorListArgument, ReadsTheNamedFileWithItsBound) {
 
   VectorList refused;
   const std::string log =
-      captured([&] { rc = read_vector_list_argument(line.c_str(), refused, 2); });
-  EXPECT_EQ(STATUS_FAILURE, rc);
+      failure_log([&] { return read_vector_list_argument(line.c_str(), refused, 2); });
   EXPECT_NE(std::string::npos, log.find("\n!! Illegal vector entry 2 (should be in [0, 1])."));
   EXPECT_TRUE(refused.data.empty());
 }
@@ -167,9 +163,7 @@ TEST(ReadVectorListArgument, NotADescription) {
                            "\\algebra_file{g.p1}", " \\vectorlist_file{g.p1}"}) {
     SCOPED_TRACE(line);
     VectorList list;
-    StatusCode rc = STATUS_SUCCESS;
-    EXPECT_EQ(expected, captured([&] { rc = read_vector_list_argument(line, list, 3); }));
-    EXPECT_EQ(STATUS_FAILURE, rc);
+    EXPECT_EQ(expected, failure_log([&] { return read_vector_list_argument(line, list, 3); }));
     EXPECT_TRUE(list.data.empty());
   }
 }
@@ -200,16 +194,12 @@ TEST(ReadOutputFileArgument, Failures) {
   char name[OUTPUT_NAME_SIZE];
   for (const char* line : {"\\output_file{out.p1", "\\outputfile{out.p1}", "\\output_file"}) {
     SCOPED_TRACE(line);
-    StatusCode rc = STATUS_SUCCESS;
     EXPECT_EQ("\n!! Output description expected." + help,
-              captured([&] { rc = read_output_file_argument(line, name); }));
-    EXPECT_EQ(STATUS_FAILURE, rc);
+              failure_log([&] { return read_output_file_argument(line, name); }));
   }
   const char* unwritable = "\\output_file{/nonexistent-tesq-dir/out.p1}";
-  StatusCode rc = STATUS_SUCCESS;
   EXPECT_EQ("\n!! Cannot open output file `/nonexistent-tesq-dir/out.p1'." + help,
-            captured([&] { rc = read_output_file_argument(unwritable, name); }));
-  EXPECT_EQ(STATUS_FAILURE, rc);
+            failure_log([&] { return read_output_file_argument(unwritable, name); }));
 }
 
 struct NumberCase {
@@ -277,14 +267,12 @@ TEST(ReadNumberArgument, DescriptionAndText) {
   for (const char* line : {"\\number 12", "\\number{12", " \\number{12}", "\\numbers{12}"}) {
     SCOPED_TRACE(line);
     EXPECT_EQ("\n!! Number description expected." + help,
-              captured([&] { rc = read_number_argument(line, 0, 199, number); }));
-    EXPECT_EQ(STATUS_FAILURE, rc);
+              failure_log([&] { return read_number_argument(line, 0, 199, number); }));
   }
   EXPECT_EQ("\n!! Cannot read number `'." + help,
-            captured([&] { rc = read_number_argument("\\number{}", 0, 199, number); }));
+            failure_log([&] { return read_number_argument("\\number{}", 0, 199, number); }));
   EXPECT_EQ("\n!! Illegal number 200 (should be in [0, 199]).",
-            captured([&] { rc = read_number_argument("\\number{200}", 0, 199, number); }));
-  EXPECT_EQ(STATUS_FAILURE, rc);
+            failure_log([&] { return read_number_argument("\\number{200}", 0, 199, number); }));
   EXPECT_EQ(12, number);
 }
 

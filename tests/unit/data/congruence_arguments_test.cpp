@@ -13,6 +13,7 @@
 namespace {
 
 using core_test::captured;
+using core_test::failure_log;
 using core_test::help_of;
 using core_test::ScratchDir;
 
@@ -88,10 +89,8 @@ TEST(ParseCongruence, UnknownTexts) {
                            " \\zero_congruence{}", "\\conlist_file"}) {
     SCOPED_TRACE(text);
     Partition partition;
-    StatusCode rc = STATUS_SUCCESS;
     EXPECT_EQ("\n!! Congruence argument expected." + help,
-              captured([&] { rc = parse_congruence(text, partition, 3); }));
-    EXPECT_EQ(STATUS_FAILURE, rc);
+              failure_log([&] { return parse_congruence(text, partition, 3); }));
     EXPECT_TRUE(partition.entries.empty());
   }
   Partition partition;
@@ -114,8 +113,7 @@ TEST(ReadCongruenceArgument, Description) {
     SCOPED_TRACE(line);
     Partition empty;
     EXPECT_EQ("\n!! Congruence description expected." + help,
-              captured([&] { rc = read_congruence_argument(line, empty, 2); }));
-    EXPECT_EQ(STATUS_FAILURE, rc);
+              failure_log([&] { return read_congruence_argument(line, empty, 2); }));
     EXPECT_TRUE(empty.entries.empty());
   }
   // Inside the braces the congruence argument is parsed.
@@ -129,10 +127,8 @@ TEST(ReadConlistArgument, NotADescription) {
   for (const char* line : {"\\conlist_file{c.con", "\\con_list_file{c.con}", "\\conlist_file"}) {
     SCOPED_TRACE(line);
     ConList list;
-    StatusCode rc = STATUS_SUCCESS;
     EXPECT_EQ("\n!! Conlist description expected." + help,
-              captured([&] { rc = read_conlist_argument(line, list, 3); }));
-    EXPECT_EQ(STATUS_FAILURE, rc);
+              failure_log([&] { return read_conlist_argument(line, list, 3); }));
     EXPECT_TRUE(list.data.empty());
   }
 }
@@ -156,11 +152,9 @@ TEST(ReadCongruenceOrConlistArgument, Failures) {
     SCOPED_TRACE(c.line);
     Partition partition{5, {0, 1, 2, 3, 4}};
     ConList list{1, 2, {0, 0}};
-    StatusCode rc = STATUS_SUCCESS;
-    EXPECT_EQ(c.log, captured([&] {
-                rc = read_congruence_or_conlist_argument(c.line, partition, list, 3);
+    EXPECT_EQ(c.log, failure_log([&] {
+                return read_congruence_or_conlist_argument(c.line, partition, list, 3);
               }));
-    EXPECT_EQ(STATUS_FAILURE, rc);
     EXPECT_TRUE(partition.entries.empty());
     EXPECT_TRUE(list.data.empty());
   }
@@ -252,9 +246,8 @@ TEST(ParseCongruence, NumberAfterTheFileName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Partition partition;
-    StatusCode rc = STATUS_SUCCESS;
-    const std::string log = captured([&] { rc = parse_congruence(c.text.c_str(), partition, 3); });
-    EXPECT_EQ(STATUS_FAILURE, rc);
+    const std::string log =
+        failure_log([&] { return parse_congruence(c.text.c_str(), partition, 3); });
     EXPECT_TRUE(partition.entries.empty());
     EXPECT_EQ(c.tail, tail_after(log, kEndOfCongruences));
   }
@@ -265,9 +258,7 @@ TEST(ParseCongruence, FileOfTheWrongSizeIsRefusedByTheReader) {
   const std::string path = dir.write("c.con", kThreeCongruences);
   const std::string text = "\\conlist_file{" + path + "}\\number{0}";
   Partition partition;
-  StatusCode rc = STATUS_SUCCESS;
-  const std::string log = captured([&] { rc = parse_congruence(text.c_str(), partition, 4); });
-  EXPECT_EQ(STATUS_FAILURE, rc);
+  const std::string log = failure_log([&] { return parse_congruence(text.c_str(), partition, 4); });
   EXPECT_TRUE(partition.entries.empty());
   EXPECT_NE(std::string::npos, log.find("Illegal length 3 of congruences (should be 4)."));
   EXPECT_EQ(std::string::npos, log.find("Number"));
@@ -328,16 +319,14 @@ TEST(ReadBinRelArgument, PairsFromAVectorListFile) {
 
   VectorList long_vectors;
   line = "\\bin_rel{\\vectorlist_file{" + triples + "}}";
-  log = captured([&] { rc = read_bin_rel_argument(line.c_str(), long_vectors, 3); });
-  EXPECT_EQ(STATUS_FAILURE, rc);
+  log = failure_log([&] { return read_bin_rel_argument(line.c_str(), long_vectors, 3); });
   EXPECT_EQ("\n!! The length of these vectors must be 2, and not 3." + help,
             tail_after(log, kEndOfVectors));
   release_vectors(long_vectors);
 
   VectorList refused;
   line = "\\bin_rel{\\vectorlist_file{" + too_big + "}}";
-  log = captured([&] { rc = read_bin_rel_argument(line.c_str(), refused, 3); });
-  EXPECT_EQ(STATUS_FAILURE, rc);
+  log = failure_log([&] { return read_bin_rel_argument(line.c_str(), refused, 3); });
   EXPECT_NE(std::string::npos, log.find("Illegal vector entry 3 (should be in [0, 2])."));
   EXPECT_TRUE(refused.data.empty());
 }
@@ -361,9 +350,7 @@ TEST(ParseBinRel, Failures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     VectorList list;
-    StatusCode rc = STATUS_SUCCESS;
-    EXPECT_EQ(c.log, captured([&] { rc = parse_bin_rel(c.text, list, 0); }));
-    EXPECT_EQ(STATUS_FAILURE, rc);
+    EXPECT_EQ(c.log, failure_log([&] { return parse_bin_rel(c.text, list, 0); }));
     EXPECT_TRUE(list.data.empty());
   }
   const std::string help = help_of(help_bin_rel_description);

@@ -2,9 +2,6 @@
 // normalisation, length constraints, every error path and torture inputs; the
 // writer's block-number layout; round trips; the congruences of the research
 // algebras.
-#include <sys/resource.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -16,57 +13,35 @@ namespace {
 
 using brute_forms::block_numbers;
 using brute_forms::least_elements;
-using file_test::count_of;
 using file_test::DataFileTest;
 using file_test::info2;
 using file_test::input2;
-using file_test::read_file;
 
 const char* const kFormatHelp = "\n?? HELP: Congruence-list file format (Vorlan's *.con, *.pri):";
-
+const file_test::ListFile<ConList> kFile{
+    .read = read_conlist, .write = write_conlist, .extension = ".con",
+    .longer = "Conlist file longer than expected.",
+    .texts = {.what = "conlist file", .cannot_open = "Cannot open conlist file.",
+              .description = "Congruence-list description:", .format_help = kFormatHelp,
+              .end_line = "End of reading congruences."}};
 
 class ConListFileTest : public DataFileTest {};
 
 TEST_F(ConListFileTest, EchoesCountAndPartitionsInLeastElementForm) {
-  std::string p = make("c.con", "3,0\n,0,1,0\n,2,2,0\n");
-  ConList list;
-  ASSERT_EQ(STATUS_SUCCESS, read_conlist(p.c_str(), list, 0));
-  std::string expected = "\n . [ Reading conlist file `" + p + "'." +
-                         input2("The number of congruences is 2.") +
-                         info2("C  0: |0-2|1| ( 2 block(s))") +
-                         info2("C  1: |0-1|2| ( 2 block(s))") +
-                         "\n . ] End of reading congruences.";
-  EXPECT_EQ(expected, log());
-  EXPECT_EQ(1, message_depth);
-  EXPECT_EQ(2, list.count);
-  EXPECT_EQ(3, list.length);
-  EXPECT_EQ((std::vector<int32_t>{0, 1, 0, 0, 0, 2}), list.data);
+  expect_echo(kFile, {"two", "3,0\n,0,1,0\n,2,2,0\n", 0, 2, 3, {0, 1, 0, 0, 0, 2}, false},
+              input2("The number of congruences is 2.") + info2("C  0: |0-2|1| ( 2 block(s))") +
+                  info2("C  1: |0-1|2| ( 2 block(s))"));
 }
 
 TEST_F(ConListFileTest, LineOneOnlyWarnsAndSucceeds) {
-  std::string p = make("c.con", "4,0\n");
-  ConList list;
-  ASSERT_EQ(STATUS_SUCCESS, read_conlist(p.c_str(), list, 4));
-  std::string expected = "\n . [ Reading conlist file `" + p + "'." +
-                         input2("The number of congruences is 0.") +
-                         "\n ! WARNING: No congruences in the file, is this OK?" +
-                         "\n . ] End of reading congruences.";
-  EXPECT_EQ(expected, log());
-  EXPECT_EQ(0, list.count);
-  EXPECT_EQ(4, list.length);
+  expect_echo(kFile, {"none", "4,0\n", 4, 0, 4, {}, false},
+              input2("The number of congruences is 0.") +
+                  "\n ! WARNING: No congruences in the file, is this OK?");
 }
 
-struct GoodCase {
-  const char* name;
-  const char* contents;
-  int32_t expected;
-  int32_t count, length;
-  std::vector<int32_t> data;
-  bool longer;  // "Conlist file longer than expected."
-};
-
+// The limit of each case is the length expected.
 TEST_F(ConListFileTest, AcceptsLayoutVariants) {
-  const GoodCase cases[] = {
+  expect_accepted(kFile, {
       {"writer layout", "3,0\n,0,1,0\n,0,1,1\n", 0, 2, 3, {0, 1, 0, 0, 1, 1}, false},
       {"text after comma ignored", "3,anything, 7 at all\n,2,2,0\n", 0, 1, 3, {0, 0, 2}, false},
       {"nothing after comma", "2,\n,1,1\n", 2, 1, 2, {0, 0}, false},
@@ -76,31 +51,11 @@ TEST_F(ConListFileTest, AcceptsLayoutVariants) {
       {"one element", "1,0\n,0\n,0\n", 1, 2, 1, {0, 0}, false},
       {"at least two", "3,0\n,2,1,0\n", -2, 1, 3, {0, 1, 2}, false},
       {"above 9999 when at least", "10000,0\n", -1, 0, 10000, {}, false},
-  };
-  for (const GoodCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    capture_.reset();
-    std::string p = make("good.con", c.contents);
-    ConList list;
-    ASSERT_EQ(STATUS_SUCCESS, read_conlist(p.c_str(), list, c.expected));
-    EXPECT_EQ(c.count, list.count);
-    EXPECT_EQ(c.length, list.length);
-    EXPECT_EQ(c.data, list.data);
-    std::string text = log();
-    EXPECT_EQ(0u, count_of(text, "\n!! "));
-    EXPECT_EQ(c.longer ? 1u : 0u, count_of(text, "\n ! WARNING: Conlist file longer than expected."));
-  }
+  });
 }
 
-struct BadCase {
-  const char* name;
-  std::string contents;
-  int32_t expected;
-  const char* error;
-};
-
 TEST_F(ConListFileTest, RejectsBadFilesWithExactMessages) {
-  const BadCase cases[] = {
+  expect_refused(kFile, {
       {"zero bytes", "", 0, "Error reading length of con-vectors (bad delimiter?)."},
       {"length without comma", "3\n,0,0,0\n", 0, "Error reading length of con-vectors (bad delimiter?)."},
       {"binary", std::string("\xff\xfe\0\0", 4), 0,
@@ -126,17 +81,7 @@ TEST_F(ConListFileTest, RejectsBadFilesWithExactMessages) {
       {"comma after last entry", "3,0\n,0,0,0,\n", 0, "Error reading congruence vectors (bad delimiter?)."},
       {"blank after last entry", "3,0\n,0,0,0 \n", 0, "Error reading congruence vectors (bad delimiter?)."},
       {"huge length, short body", "2000000000,0\n,0,0\n", -1, "Error reading congruences (bad delimiter?)."},
-  };
-  for (const BadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    capture_.reset();
-    std::string p = make("bad.con", c.contents);
-    ConList list;
-    EXPECT_EQ(STATUS_FAILURE, read_conlist(p.c_str(), list, c.expected));
-    EXPECT_EQ(0, list.count);
-    EXPECT_TRUE(list.data.empty());
-    file_test::expect_single_error(log(), c.error, kFormatHelp, "End of reading congruences.");
-  }
+  });
 }
 
 TEST_F(ConListFileTest, TenMillionLinesAreTooMany) {
@@ -158,49 +103,27 @@ TEST_F(ConListFileTest, HugeLengthDoesNotAllocateTheDeclaredSize) {
   // A million short lines under a length of two billion: 8e15 bytes if trusted.
   std::string contents = "2000000000,0\n";
   for (int i = 0; i < 1000000; ++i) contents += ",0\n";
-  std::string p = make("wide.con", contents);
-  rlimit old_limit;
-  ASSERT_EQ(0, getrlimit(RLIMIT_AS, &old_limit));
-  rlimit limit = old_limit;
-  limit.rlim_cur = rlim_t{4} << 30;
-  ASSERT_EQ(0, setrlimit(RLIMIT_AS, &limit));
-  ConList list;
-  StatusCode rc = read_conlist(p.c_str(), list, -1);
-  ASSERT_EQ(0, setrlimit(RLIMIT_AS, &old_limit));
-  EXPECT_EQ(STATUS_FAILURE, rc);
-  EXPECT_NE(std::string::npos,
-            log().find("\n!! Error reading congruences (bad delimiter?)."));
+  expect_refused_in_4gib(kFile, contents, -1, "Error reading congruences (bad delimiter?).");
 }
 
 TEST_F(ConListFileTest, MissingFileGivesDescriptionHelp) {
-  param_line_number = 9;
-  std::string p = path("absent.con");
   ConList list;
-  EXPECT_EQ(STATUS_FAILURE, read_conlist(p.c_str(), list, 0));
-  std::string expected = "\n . [ Reading conlist file `" + p + "'." +
-                         "\n!! Cannot open conlist file."
-                         "\n   Line 9 of the current parameter file."
-                         "\n?? HELP: Congruence-list description:";
-  EXPECT_EQ(expected, log().substr(0, expected.size()));
+  expect_missing_file(kFile.texts, [&](const char* p) { return read_conlist(p, list, 0); },
+                      "absent.con", 9);
 }
 
 TEST_F(ConListFileTest, WriterUsesBlockNumbersAndKeepsTheList) {
   ConList list{2, 3, {0, 1, 0, 0, 1, 1}};
-  std::string p = path("out.con");
-  ASSERT_EQ(STATUS_SUCCESS, write_conlist(p.c_str(), list));
-  EXPECT_EQ("3,0\n,0,1,0\n,0,1,1\n", read_file(p));
-  EXPECT_EQ("\n . o Writing congruence(s) to `" + p + "'.", log());
+  expect_written(kFile, list, "3,0\n,0,1,0\n,0,1,1\n");
+  EXPECT_EQ(file_test::step_line("congruence(s)", path("out.con")), log());
 
   // {0, 2}{1, 3} in least-element form is (0, 1, 0, 1); its block numbers are the same
   // here, while {0}{1, 2}{3} = (0, 1, 1, 3) becomes (0, 1, 1, 2).
   ConList more{2, 4, {0, 1, 0, 1, 0, 1, 1, 3}};
-  ASSERT_EQ(STATUS_SUCCESS, write_conlist(p.c_str(), more));
-  EXPECT_EQ("4,0\n,0,1,0,1\n,0,1,1,2\n", read_file(p));
+  expect_written(kFile, more, "4,0\n,0,1,0,1\n,0,1,1,2\n");
   EXPECT_EQ((std::vector<int32_t>{0, 1, 0, 1, 0, 1, 1, 3}), more.data);
 
-  ConList empty{0, 5, {}};
-  ASSERT_EQ(STATUS_SUCCESS, write_conlist(p.c_str(), empty));
-  EXPECT_EQ("5,0\n", read_file(p));
+  expect_written(kFile, ConList{0, 5, {}}, "5,0\n");
 }
 
 TEST_F(ConListFileTest, WriteThenReadGivesTheSamePartitions) {
@@ -224,15 +147,9 @@ TEST_F(ConListFileTest, WriteThenReadGivesTheSamePartitions) {
       }
       text += "\n";
     }
-    std::string p = path("round.con");
-    ASSERT_EQ(STATUS_SUCCESS, write_conlist(p.c_str(), list));
-    EXPECT_EQ(text, read_file(p));
-    ConList back;
-    ASSERT_EQ(STATUS_SUCCESS, read_conlist(p.c_str(), back, list.length));
-    EXPECT_EQ(list.count, back.count);
-    EXPECT_EQ(list.length, back.length);
-    EXPECT_EQ(list.data, back.data);
-    EXPECT_EQ(0u, count_of(log(), "\n ! WARNING: "));
+    ASSERT_NO_FATAL_FAILURE(expect_round_trip(kFile, list, list.length));
+    EXPECT_EQ(text, file_test::read_file(path("round.con")));
+    EXPECT_EQ(0u, file_test::count_of(log(), "\n ! WARNING: "));
   }
 }
 
@@ -258,37 +175,23 @@ TEST_F(ConListFileTest, ArbitraryLabelsAreNormalised) {
 
 TEST_F(ConListFileTest, WriterFailures) {
   ConList list{1, 2, {0, 0}};
-  std::string nowhere = path("missing/x.con");
-  EXPECT_EQ(STATUS_FAILURE, write_conlist(nowhere.c_str(), list));
-  EXPECT_EQ("\n . o Writing congruence(s) to `" + nowhere + "'.\n!! Cannot open output file.", log());
-  capture_.reset();
-  EXPECT_EQ(STATUS_FAILURE, write_conlist("/dev/full", list));
-  EXPECT_EQ("\n . o Writing congruence(s) to `/dev/full'.\n!! Error writing file.", log());
+  expect_writer_failures([&](const char* p) { return kFile.write(p, list); }, "congruence(s)",
+                         "missing/x.con");
 }
 
 // Every congruence of each research algebra, turned into a congruence-list file,
 // reads back as the same partitions and as many as facts.tsv lists.
 TEST_F(ConListFileTest, SharedResearchCongruencesLoad) {
-  const char* shared = std::getenv("TESQ_SHARED_DIR");
-  if (shared == nullptr) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
-  std::string folder = std::string(shared) + "/algebras/";
-  std::ifstream facts(folder + "facts.tsv");
-  ASSERT_TRUE(facts.good());
-  std::string line;
-  std::getline(facts, line);
+  const file_test::ResearchAlgebras research = file_test::research_algebras();
+  if (research.folder.empty()) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
+  ASSERT_TRUE(research.listed);
   verbosity = 1;
   int checked = 0;
-  while (std::getline(facts, line)) {
-    std::istringstream fields(line);
-    std::string name, size, arities, congruences;
-    std::getline(fields, name, '\t');
-    std::getline(fields, size, '\t');
-    std::getline(fields, arities, '\t');
-    std::getline(fields, congruences, '\t');
-    SCOPED_TRACE(name);
-    std::ifstream cons(folder + name + ".cons");
+  for (const file_test::ResearchFacts& row : research.rows) {
+    SCOPED_TRACE(row.name);
+    std::ifstream cons(research.folder + row.name + ".cons");
     ASSERT_TRUE(cons.good());
-    std::string text = size + ",0\n";
+    std::string text = row.size + ",0\n";
     std::vector<int32_t> expected;
     std::string vector_line;
     while (std::getline(cons, vector_line)) {
@@ -305,8 +208,8 @@ TEST_F(ConListFileTest, SharedResearchCongruencesLoad) {
     }
     std::string p = make("research.con", text);
     ConList list;
-    ASSERT_EQ(STATUS_SUCCESS, read_conlist(p.c_str(), list, std::stoi(size)));
-    EXPECT_EQ(std::stoi(congruences), list.count);
+    ASSERT_EQ(STATUS_SUCCESS, read_conlist(p.c_str(), list, std::stoi(row.size)));
+    EXPECT_EQ(std::stoi(row.congruences), list.count);
     EXPECT_EQ(expected, list.data);
     message_depth = 1;
     ++checked;

@@ -23,6 +23,15 @@ inline std::string captured(const std::function<void()>& call) {
   return capture.log();
 }
 
+// What `call`, a reader expected to fail, writes to the log (as `captured`); its
+// status code is checked to be STATUS_FAILURE.
+inline std::string failure_log(const std::function<StatusCode()>& call) {
+  StatusCode rc = STATUS_SUCCESS;
+  std::string log = captured([&] { rc = call(); });
+  EXPECT_EQ(STATUS_FAILURE, rc);
+  return log;
+}
+
 // The text of a help routine, checked to be a real help text.
 inline std::string help_of(void (*help)()) {
   std::string text = captured(help);

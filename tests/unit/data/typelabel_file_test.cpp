@@ -5,6 +5,7 @@ namespace {
 
 using file_test::DataFileTest;
 using file_test::read_file;
+using file_test::step_line;
 
 class TypeLabelFileTest : public DataFileTest {};
 
@@ -13,7 +14,7 @@ TEST_F(TypeLabelFileTest, WritesCountEmptyLineAndTriplets) {
   std::string p = path("l.typ");
   ASSERT_EQ(STATUS_SUCCESS, write_type_labels(p.c_str(), labels));
   EXPECT_EQ("2\n\n,0,1,2\n,1,2,3\n", read_file(p));
-  EXPECT_EQ("\n . o Writing type label(s) to `" + p + "'.", log());
+  EXPECT_EQ(step_line("type label(s)", p), log());
   EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 1, 2, 3}), labels.data);
 }
 
@@ -44,12 +45,8 @@ TEST_F(TypeLabelFileTest, ManyLabelsKeepListOrder) {
 
 TEST_F(TypeLabelFileTest, WriterFailures) {
   TypeLabelList labels{1, 3, {0, 1, 4}};
-  std::string nowhere = path("missing/x.typ");
-  EXPECT_EQ(STATUS_FAILURE, write_type_labels(nowhere.c_str(), labels));
-  EXPECT_EQ("\n . o Writing type label(s) to `" + nowhere + "'.\n!! Cannot open output file.", log());
-  capture_.reset();
-  EXPECT_EQ(STATUS_FAILURE, write_type_labels("/dev/full", labels));
-  EXPECT_EQ("\n . o Writing type label(s) to `/dev/full'.\n!! Error writing file.", log());
+  expect_writer_failures([&](const char* p) { return write_type_labels(p, labels); },
+                         "type label(s)", "missing/x.typ");
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 // Vector-list files: reader echo and warnings, every error path, torture inputs,
 // the writer's layout and failures, and round trips.
-#include <sys/resource.h>
-
 #include <random>
-#include <sstream>
 
 #include "data/file_test_support.h"
 
@@ -12,54 +9,37 @@ namespace {
 using file_test::count_of;
 using file_test::DataFileTest;
 using file_test::info2;
-using file_test::input2;
-using file_test::read_file;
+using file_test::step_line;
 
-const char* const kFormatHelp = "\n?? HELP: Vectorlist file format (Vorlan's *.p1):";
+const file_test::ListFile<VectorList> kFile{
+    .read = read_vector_list, .write = write_vector_list, .extension = ".p1",
+    .longer = "Vectorlist file longer than expected.",
+    .texts = {.what = "vectorlist file", .cannot_open = "Cannot open vectorlist file.",
+              .description = "Vector-list description:",
+              .format_help = "\n?? HELP: Vectorlist file format (Vorlan's *.p1):",
+              .end_line = "End of reading vectors."}};
 
+// The reader's echo of the header.
+std::string header_echo(int32_t count, int32_t length) {
+  return file_test::input2("Number of vectors: " + std::to_string(count)) +
+         info2("Length of vectors: " + std::to_string(length));
+}
 
 class VectorListFileTest : public DataFileTest {};
 
 TEST_F(VectorListFileTest, EchoesHeaderAndEveryVector) {
-  std::string p = make("v.p1", "2,3\n\n0, 1, 2\n2, 2, 0\n");
-  VectorList list;
-  ASSERT_EQ(STATUS_SUCCESS, read_vector_list(p.c_str(), list, 3));
-  std::string expected = "\n . [ Reading vectorlist file `" + p + "'." +
-                         input2("Number of vectors: 2") + info2("Length of vectors: 3") +
-                         info2("V    0: ( 0, 1, 2)") + info2("V    1: ( 2, 2, 0)") +
-                         "\n . ] End of reading vectors.";
-  EXPECT_EQ(expected, log());
-  EXPECT_EQ(1, message_depth);
-  EXPECT_EQ(2, list.count);
-  EXPECT_EQ(3, list.length);
-  EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 2, 2, 0}), list.data);
+  expect_echo(kFile, {"two", "2,3\n\n0, 1, 2\n2, 2, 0\n", 3, 2, 3, {0, 1, 2, 2, 2, 0}, false},
+              header_echo(2, 3) + info2("V    0: ( 0, 1, 2)") + info2("V    1: ( 2, 2, 0)"));
 }
 
 TEST_F(VectorListFileTest, EmptyListWarnsAndIgnoresTheRest) {
-  std::string p = make("e.p1", "0,5\n\ngarbage, 12x\n\n\n");
-  VectorList list;
-  ASSERT_EQ(STATUS_SUCCESS, read_vector_list(p.c_str(), list, 3));
-  std::string expected = "\n . [ Reading vectorlist file `" + p + "'." +
-                         input2("Number of vectors: 0") + info2("Length of vectors: 5") +
-                         "\n ! WARNING: No vectors in vectorlist file, is this OK?" +
-                         "\n . ] End of reading vectors.";
-  EXPECT_EQ(expected, log());
-  EXPECT_EQ(0, list.count);
-  EXPECT_EQ(5, list.length);
-  EXPECT_TRUE(list.data.empty());
+  expect_echo(kFile, {"none", "0,5\n\ngarbage, 12x\n\n\n", 3, 0, 5, {}, false},
+              header_echo(0, 5) + "\n ! WARNING: No vectors in vectorlist file, is this OK?");
 }
 
-struct GoodCase {
-  const char* name;
-  const char* contents;
-  int32_t bound;
-  int32_t count, length;
-  std::vector<int32_t> data;
-  bool longer;  // "Vectorlist file longer than expected."
-};
-
+// The limit of each case is the bound of the entries.
 TEST_F(VectorListFileTest, AcceptsLayoutVariants) {
-  const GoodCase cases[] = {
+  expect_accepted(kFile, {
       {"writer layout", "2,3\n\n0, 1, 2\n2, 2, 0\n", 3, 2, 3, {0, 1, 2, 2, 2, 0}, false},
       {"no blanks", "1,3\n\n0,1,2\n", 3, 1, 3, {0, 1, 2}, false},
       {"continued line", "1,3\n\n0,\n 1,\n\t2\n", 3, 1, 3, {0, 1, 2}, false},
@@ -70,31 +50,11 @@ TEST_F(VectorListFileTest, AcceptsLayoutVariants) {
       {"extra text", "1,1\n\n0\n1\n", 1, 1, 1, {0}, true},
       {"extra crlf line", "1,1\r\n\r\n0\r\n\r\n", 1, 1, 1, {0}, true},
       {"wide bound", "1,2\n\n9999, 0\n", 10000, 1, 2, {9999, 0}, false},
-  };
-  for (const GoodCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    capture_.reset();
-    std::string p = make("good.p1", c.contents);
-    VectorList list;
-    ASSERT_EQ(STATUS_SUCCESS, read_vector_list(p.c_str(), list, c.bound));
-    EXPECT_EQ(c.count, list.count);
-    EXPECT_EQ(c.length, list.length);
-    EXPECT_EQ(c.data, list.data);
-    std::string text = log();
-    EXPECT_EQ(0u, count_of(text, "\n!! "));
-    EXPECT_EQ(c.longer ? 1u : 0u, count_of(text, "\n ! WARNING: Vectorlist file longer than expected."));
-  }
+  });
 }
 
-struct BadCase {
-  const char* name;
-  std::string contents;
-  int32_t bound;
-  const char* error;
-};
-
 TEST_F(VectorListFileTest, RejectsBadFilesWithExactMessages) {
-  const BadCase cases[] = {
+  expect_refused(kFile, {
       {"zero bytes", "", 3, "Error reading number of vectors (bad delimiter?)."},
       {"blank before comma", "2 ,3\n\n", 3, "Error reading number of vectors (bad delimiter?)."},
       {"line end after count", "2\n3\n\n", 3, "Error reading number of vectors (bad delimiter?)."},
@@ -122,17 +82,7 @@ TEST_F(VectorListFileTest, RejectsBadFilesWithExactMessages) {
        "Error reading vector entries (bad delimiter?)."},
       {"huge header, short body", "9999999,9999\n\n0, 1, 2\n", 3,
        "Error reading vector entries (bad delimiter?)."},
-  };
-  for (const BadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    capture_.reset();
-    std::string p = make("bad.p1", c.contents);
-    VectorList list;
-    EXPECT_EQ(STATUS_FAILURE, read_vector_list(p.c_str(), list, c.bound));
-    EXPECT_EQ(0, list.count);
-    EXPECT_TRUE(list.data.empty());
-    file_test::expect_single_error(log(), c.error, kFormatHelp, "End of reading vectors.");
-  }
+  });
 }
 
 // A header claiming the largest list must not make the reader take memory for it
@@ -141,41 +91,22 @@ TEST_F(VectorListFileTest, HugeHeaderDoesNotAllocateTheDeclaredSize) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "an address-space limit does not combine with the address sanitizer";
 #endif
-  std::string p = make("huge.p1", "9999999,9999\n\n0, 1, 2\n");
-  rlimit old_limit;
-  ASSERT_EQ(0, getrlimit(RLIMIT_AS, &old_limit));
-  rlimit limit = old_limit;
-  limit.rlim_cur = rlim_t{4} << 30;  // far below the 400 GB the header declares
-  ASSERT_EQ(0, setrlimit(RLIMIT_AS, &limit));
-  VectorList list;
-  StatusCode rc = read_vector_list(p.c_str(), list, 3);
-  ASSERT_EQ(0, setrlimit(RLIMIT_AS, &old_limit));
-  EXPECT_EQ(STATUS_FAILURE, rc);
-  EXPECT_NE(std::string::npos, log().find("\n!! Error reading vector entries (bad delimiter?)."));
+  // 4 GiB is far below the 400 GB the header declares.
+  expect_refused_in_4gib(kFile, "9999999,9999\n\n0, 1, 2\n", 3,
+                         "Error reading vector entries (bad delimiter?).");
 }
 
 TEST_F(VectorListFileTest, MissingFileGivesDescriptionHelp) {
-  param_line_number = 4;
-  std::string p = path("absent.p1");
   VectorList list;
-  EXPECT_EQ(STATUS_FAILURE, read_vector_list(p.c_str(), list, 2));
-  std::string expected = "\n . [ Reading vectorlist file `" + p + "'." +
-                         "\n!! Cannot open vectorlist file."
-                         "\n   Line 4 of the current parameter file."
-                         "\n?? HELP: Vector-list description:";
-  EXPECT_EQ(expected, log().substr(0, expected.size()));
+  expect_missing_file(kFile.texts, [&](const char* p) { return read_vector_list(p, list, 2); },
+                      "absent.p1", 4);
 }
 
 TEST_F(VectorListFileTest, WriterLayout) {
-  VectorList list{2, 3, {0, 1, 2, 2, 2, 0}};
-  std::string p = path("out.p1");
-  ASSERT_EQ(STATUS_SUCCESS, write_vector_list(p.c_str(), list));
-  EXPECT_EQ("2,3\n\n0, 1, 2\n2, 2, 0\n", read_file(p));
-  EXPECT_EQ("\n . o Writing vector(s) to `" + p + "'.", log());
+  expect_written(kFile, VectorList{2, 3, {0, 1, 2, 2, 2, 0}}, "2,3\n\n0, 1, 2\n2, 2, 0\n");
+  EXPECT_EQ(step_line("vector(s)", path("out.p1")), log());
 
-  VectorList empty{0, 4, {}};
-  ASSERT_EQ(STATUS_SUCCESS, write_vector_list(p.c_str(), empty));
-  EXPECT_EQ("0,4\n\n", read_file(p));
+  expect_written(kFile, VectorList{0, 4, {}}, "0,4\n\n");
 }
 
 TEST_F(VectorListFileTest, WriteThenReadGivesTheSameList) {
@@ -190,13 +121,7 @@ TEST_F(VectorListFileTest, WriteThenReadGivesTheSameList) {
     for (int32_t k = 0; k < list.count * list.length; ++k) {
       list.data.push_back(static_cast<int32_t>(random() % bound));
     }
-    std::string p = path("round.p1");
-    ASSERT_EQ(STATUS_SUCCESS, write_vector_list(p.c_str(), list));
-    VectorList back;
-    ASSERT_EQ(STATUS_SUCCESS, read_vector_list(p.c_str(), back, bound));
-    EXPECT_EQ(list.count, back.count);
-    EXPECT_EQ(list.length, back.length);
-    EXPECT_EQ(list.data, back.data);
+    ASSERT_NO_FATAL_FAILURE(expect_round_trip(kFile, list, bound));
     // Only the empty list may warn.
     EXPECT_EQ(list.count == 0 ? 1u : 0u, count_of(log(), "\n ! WARNING: "));
   }
@@ -206,16 +131,15 @@ TEST_F(VectorListFileTest, WriterFailures) {
   VectorList list{1, 2, {1, 0}};
   std::string nowhere = path("missing/x.p1");
   EXPECT_EQ(STATUS_FAILURE, write_vector_list(nowhere.c_str(), list));
-  std::string expected = "\n . o Writing vector(s) to `" + nowhere + "'." +
-                         "\n!! Cannot open output file." +
+  std::string expected = step_line("vector(s)", nowhere) + "\n!! Cannot open output file." +
                          "\n?? HELP (\\generate_subalgebra).";
   EXPECT_EQ(expected, log().substr(0, expected.size()));
 
   // The header goes out first and on its own; its failure has its own message.
   capture_.reset();
   EXPECT_EQ(STATUS_FAILURE, write_vector_list("/dev/full", list));
-  std::string header_failure = "\n . o Writing vector(s) to `/dev/full'.\n!! Error writing file"
-                               "\n?? HELP (\\generate_subalgebra).";
+  std::string header_failure = step_line("vector(s)", "/dev/full") +
+                               "\n!! Error writing file\n?? HELP (\\generate_subalgebra).";
   EXPECT_EQ(header_failure, log().substr(0, header_failure.size()));
   EXPECT_EQ(0u, count_of(log(), "Error writing file."));
 }
