@@ -5,9 +5,10 @@
 //   chains555 the product of three 5-element chains (125 elements, 4096 congruences)
 //   unary120  a permutation of 120 elements with several cycles (from
 //             bench/workloads/conlat/unary120.alg)
-// The products are built here with join and meet coordinatewise, elements in
-// lexicographic order with the last coordinate fastest (the order of a direct
-// product). Usage: bench_conlat [workload directory]; prints one line per algebra.
+// The products are built by chain_product (bench_support.h) with join and meet
+// coordinatewise, elements in lexicographic order with the last coordinate fastest
+// (the order of a direct product). Usage: bench_conlat [workload directory]; prints
+// one line per algebra.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,48 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "data/data.h"
 #include "run/run.h"
 
-namespace {
+using bench_support::chain_product;
 
-// The direct product of lattices given by chain lengths.
-Algebra chain_product(const std::vector<int32_t>& lengths) {
-  int32_t n = 1;
-  for (int32_t k : lengths) n *= k;
-  std::vector<std::vector<int32_t>> digits(static_cast<size_t>(n));
-  for (int32_t x = 0; x < n; ++x) {
-    int32_t rest = x;
-    std::vector<int32_t> d(lengths.size());
-    for (size_t i = lengths.size(); i-- > 0;) {
-      d[i] = rest % lengths[i];
-      rest /= lengths[i];
-    }
-    digits[static_cast<size_t>(x)] = d;
-  }
-  auto compose = [&](const std::vector<int32_t>& d) {
-    int32_t x = 0;
-    for (size_t i = 0; i < lengths.size(); ++i) x = x * lengths[i] + d[i];
-    return x;
-  };
-  Algebra a;
-  a.size = n;
-  for (int join = 1; join >= 0; --join) {
-    Operation op;
-    op.arity = 2;
-    op.table.resize(static_cast<size_t>(n) * n);
-    for (int32_t y = 0; y < n; ++y)
-      for (int32_t x = 0; x < n; ++x) {
-        std::vector<int32_t> d = digits[static_cast<size_t>(x)];
-        const std::vector<int32_t>& e = digits[static_cast<size_t>(y)];
-        for (size_t i = 0; i < d.size(); ++i)
-          d[i] = join ? std::max(d[i], e[i]) : std::min(d[i], e[i]);
-        op.table[static_cast<size_t>(x) + static_cast<size_t>(n) * y] = compose(d);
-      }
-    a.operations.push_back(op);
-  }
-  return a;
-}
+namespace {
 
 long file_size(const std::string& path) {
   struct stat s;

@@ -11,27 +11,20 @@
 // a different result.
 //
 //   bench_parallel_label [S4|chains664 ...] [--repeats N]
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "congruence/congruence.h"
 #include "tct/tct.h"
 
-namespace {
+using namespace bench_support;
 
-struct Timing {
-  double seconds;
-  uint64_t checksum;
-};
+namespace {
 
 Operation binary_table(int32_t n, int32_t (*f)(int32_t, int32_t, const void*), const void* data) {
   Operation op;
@@ -105,12 +98,6 @@ Algebra chains664() {
   return a;
 }
 
-uint64_t checksum_of(const VectorList& list) {
-  uint64_t sum = 1469598103934665603ull;
-  for (int32_t x : list.data) sum = (sum ^ static_cast<uint32_t>(x)) * 1099511628211ull;
-  return sum ^ static_cast<uint64_t>(list.count);
-}
-
 void be_quiet() {
   verbosity = 1;
   run_mode = RUN_MODE_HOST;  // the console lines go to a host that drops them
@@ -141,29 +128,6 @@ Timing run_label(const Workload& w, int32_t threads) {
   return {seconds, checksum_of(labels)};
 }
 
-// Best of `repeats` runs in a child process; false when the child failed.
-bool measure(const Workload& w, int32_t threads, int32_t repeats, Timing& best) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return false;
-  pid_t child = fork();
-  if (child == 0) {
-    close(pipe_ends[0]);
-    Timing t{1e300, 0};
-    for (int32_t r = 0; r < repeats; ++r) {
-      Timing one = run_label(w, threads);
-      if (one.seconds < t.seconds) t = one;
-    }
-    ssize_t written = write(pipe_ends[1], &t, sizeof t);
-    _exit(written == static_cast<ssize_t>(sizeof t) ? 0 : 1);
-  }
-  close(pipe_ends[1]);
-  ssize_t got = read(pipe_ends[0], &best, sizeof best);
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return got == static_cast<ssize_t>(sizeof best) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 int bench(Workload& w, int32_t repeats) {
   w.algebra = w.make();
   be_quiet();
@@ -174,9 +138,8 @@ int bench(Workload& w, int32_t repeats) {
     printf("%s: the congruence lattice failed\n", w.name);
     return 1;
   }
-  const int32_t hardware = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<int32_t> counts = {1, 2, 4, 8};
-  if (hardware != 1 && hardware != 2 && hardware != 4 && hardware != 8) counts.push_back(hardware);
+  const int32_t hardware = hardware_threads();
+  const std::vector<int32_t> counts = thread_counts(hardware);
   Timing base{};
   int failures = 0;
   printf("%s: labelling %d congruences  (%d hardware threads, best of %d)\n", w.name,
@@ -184,17 +147,8 @@ int bench(Workload& w, int32_t repeats) {
   printf("  threads   seconds   speedup   per thread\n");
   for (int32_t threads : counts) {
     Timing t{};
-    if (!measure(w, threads, repeats, t)) {
-      printf("  %7d   failed\n", threads);
-      ++failures;
-      continue;
-    }
-    if (threads == 1) base = t;
-    if (t.checksum != base.checksum) {
-      printf("  %7d   DIFFERENT RESULT\n", threads);
-      ++failures;
-      continue;
-    }
+    bool measured = best_in_child(repeats, [&] { return run_label(w, threads); }, t);
+    if (!usable_row(measured, threads, t, base, failures)) continue;
     const double speedup = base.seconds / t.seconds;
     printf("  %7d   %7.4f   %6.2fx   %9.2f\n", threads, t.seconds, speedup, speedup / threads);
     fflush(stdout);
@@ -208,18 +162,9 @@ int main(int argc, char** argv) {
   Workload workloads[] = {{"S4", s4, {}, {}}, {"chains664", chains664, {}, {}}};
   int32_t repeats = 3;
   std::vector<std::string> names;
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--repeats") == 0 && i + 1 < argc) {
-      repeats = std::max(1, atoi(argv[++i]));
-    } else {
-      names.emplace_back(argv[i]);
-    }
-  }
+  read_arguments(argc, argv, repeats, names);
   int failures = 0;
-  for (Workload& w : workloads) {
-    bool wanted = names.empty();
-    for (const std::string& name : names) wanted = wanted || name == w.name;
-    if (wanted) failures += bench(w, repeats);
-  }
+  for (Workload& w : workloads)
+    if (wanted(names, w.name)) failures += bench(w, repeats);
   return failures == 0 ? 0 : 1;
 }

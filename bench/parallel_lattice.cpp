@@ -14,43 +14,18 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "congruence/lattice_internal.h"
 #include "run/run.h"
 
 using namespace congruence_internal;
+using bench_support::chain_product;
+using bench_support::hardware_threads;
+using bench_support::thread_counts;
 
 namespace {
-
-// The direct product of chains with join and meet coordinatewise.
-Algebra chain_product(const std::vector<int32_t>& lengths) {
-  int32_t n = 1;
-  for (int32_t k : lengths) n *= k;
-  auto digit = [&](int32_t x, size_t i) {
-    for (size_t k = lengths.size(); k-- > i + 1;) x /= lengths[k];
-    return x % lengths[i];
-  };
-  Algebra a;
-  a.size = n;
-  for (int join = 1; join >= 0; --join) {
-    Operation op;
-    op.arity = 2;
-    op.table.resize(static_cast<size_t>(n) * n);
-    for (int32_t y = 0; y < n; ++y)
-      for (int32_t x = 0; x < n; ++x) {
-        int32_t z = 0;
-        for (size_t i = 0; i < lengths.size(); ++i) {
-          int32_t dx = digit(x, i), dy = digit(y, i);
-          z = z * lengths[i] + (join ? std::max(dx, dy) : std::min(dx, dy));
-        }
-        op.table[static_cast<size_t>(x) + static_cast<size_t>(n) * y] = z;
-      }
-    a.operations.push_back(op);
-  }
-  return a;
-}
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -122,9 +97,8 @@ int main() {
   host_progress_sender = nullptr;
   verbosity = 1;
   stop_flag.store(STOP_RUN);
-  int32_t hardware = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<int32_t> counts = {1, 2, 4, 8};
-  if (hardware != 1 && hardware != 2 && hardware != 4 && hardware != 8) counts.push_back(hardware);
+  int32_t hardware = hardware_threads();
+  std::vector<int32_t> counts = thread_counts(hardware);
   std::printf("chains 6x6x4, %d hardware threads; seconds (speedup over 1 thread), best of 3\n",
               hardware);
   std::printf("%7s %16s %16s %16s %16s\n", "threads", "principal", "joins", "tables", "project");

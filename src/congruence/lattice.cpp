@@ -37,6 +37,17 @@ Progress start_progress() {
 
 double half_square(double c) { return c * (c - 1.0) / 2.0; }
 
+// One more of the `total` pairs of a meets' loop: the progress line is updated at
+// every 500th pair (`counter` counts up to it, `done` all pairs so far).
+inline void count_meet_pair(Progress& progress, int32_t& counter, double& done, double total) {
+  done += 1;
+  if (++counter == 500) {
+    counter = 0;
+    report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
+                    "Conlat meets.");
+  }
+}
+
 struct JoinRun {
   const Algebra* algebra = nullptr;
   ConList* list = nullptr;
@@ -308,12 +319,7 @@ StatusCode fast_meets(std::vector<int32_t>& table, const ConList& list, JoinLatt
     for (int32_t a = 0; a < m; ++a)
       for (int32_t b = a + 1; b < m; ++b) {
         if (stop_requested()) return STATUS_INTERRUPTED;
-        done += 1;
-        if (++counter == 500) {
-          counter = 0;
-          report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
-                          "Conlat meets.");
-        }
+        count_meet_pair(progress, counter, done, total);
         int32_t k = meet_number(a, b);
         if (k < 0) return not_closed();
         table[static_cast<size_t>(a) + mm * static_cast<size_t>(b)] = k;
@@ -392,6 +398,42 @@ void build_lattice(JoinRun& run, Algebra& lattice, bool whole_lattice) {
 
 }  // namespace
 
+namespace congruence_internal {
+
+// The body of the pair loop of all_principal_congruences for Cg(i,j) = `cg`.
+// `k` is its member number when known already, else -1.
+StatusCode add_principal(ConList& list, VectorIndex& index, std::vector<int32_t>& known_pair,
+                         int32_t i, int32_t j, const int32_t* cg, int32_t k) {
+  int32_t n = list.length;
+  if (k < 0) k = index_find(index, list.data.data(), cg);
+  if (!known_pair.empty())
+    known_pair[static_cast<size_t>(i) * static_cast<size_t>(n) + j] = k >= 0 ? k : list.count;
+  if (k >= 0) {
+    msg_output("Cg(%2d ,%2d )=C%d.", i, j, k);
+    return STATUS_SUCCESS;
+  }
+  bool added = append_vector(cg, list) == STATUS_SUCCESS;
+  if (added) {
+    try {
+      index_insert(index, list.data.data(), list.count - 1);
+    } catch (const std::bad_alloc&) {
+      msg_error("Not enough continuous memory to add vector.");
+      added = false;
+    }
+  }
+  if (!added) {
+    release_conlist(list);
+    return STATUS_FAILURE;
+  }
+  if (result_class_flags() != 0) {
+    msg_output("Cg(%2d ,%2d )=C%d: ", i, j, list.count - 1);
+    print_partition(n, cg);
+  }
+  return STATUS_SUCCESS;
+}
+
+}  // namespace congruence_internal
+
 StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
   int32_t n = algebra.size;
   release_conlist(list);
@@ -433,30 +475,8 @@ StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
                       "All princ. congr.");
       StatusCode rc = principal_congruence_using(algebra, prepared, i, j, cg);
       if (rc != STATUS_SUCCESS) return rc;
-      int32_t k = index_find(index, list.data.data(), cg.data());
-      if (!known_pair.empty())
-        known_pair[static_cast<size_t>(i) * static_cast<size_t>(n) + j] = k >= 0 ? k : list.count;
-      if (k >= 0) {
-        msg_output("Cg(%2d ,%2d )=C%d.", i, j, k);
-        continue;
-      }
-      bool added = append_vector(cg.data(), list) == STATUS_SUCCESS;
-      if (added) {
-        try {
-          index_insert(index, list.data.data(), list.count - 1);
-        } catch (const std::bad_alloc&) {
-          msg_error("Not enough continuous memory to add vector.");
-          added = false;
-        }
-      }
-      if (!added) {
-        release_conlist(list);
-        return STATUS_FAILURE;
-      }
-      if (result_class_flags() != 0) {
-        msg_output("Cg(%2d ,%2d )=C%d: ", i, j, list.count - 1);
-        print_partition(n, cg.data());
-      }
+      rc = add_principal(list, index, known_pair, i, j, cg.data(), -1);
+      if (rc != STATUS_SUCCESS) return rc;
     }
   }
   msg_end("End of generating principal congruences.");
@@ -561,12 +581,7 @@ StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list) 
   for (int32_t a = 0; a < m; ++a) {
     for (int32_t b = a + 1; b < m; ++b) {
       if (stop_requested()) return STATUS_INTERRUPTED;
-      done += 1;
-      if (++counter == 500) {
-        counter = 0;
-        report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
-                        "Conlat meets.");
-      }
+      count_meet_pair(progress, counter, done, total);
       meet_into(n, vector_at(list, a), vector_at(list, b), meet.data(), scratch.data());
       int32_t k = index_find(index, list.data.data(), meet.data());
       if (k < 0) {

@@ -58,6 +58,15 @@ bool meet_row(LatticeRows& rows, int32_t b, int32_t* row);
 // row by row from the compact form of a lattice of m members.
 [[nodiscard]] StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t m);
 
+// The body of the pair loop of all_principal_congruences for Cg(i,j) = `cg`
+// (list.length entries): records its member number in `known_pair` (when not
+// empty), then either reports the member it equals or adds, indexes and reports it
+// as a new member. `k` is its member number when known already, else -1. FAILURE
+// (the list released) when it could not be added.
+[[nodiscard]] StatusCode add_principal(ConList& list, VectorIndex& index,
+                                       std::vector<int32_t>& known_pair, int32_t i, int32_t j,
+                                       const int32_t* cg, int32_t k);
+
 // Pieces of the lattice computation on the pool's lanes (lattice_parallel.cpp).
 // Each writes exactly what its single-threaded loop writes; the lanes only compute.
 struct CgEngine;

@@ -98,38 +98,6 @@ void write_principal_lines(int32_t n, const int32_t* result) {
   }
 }
 
-// The body of the pair loop of all_principal_congruences for Cg(i,j) = `cg`.
-// `k` is its member number when known already, else -1.
-StatusCode add_principal(ConList& list, VectorIndex& index, std::vector<int32_t>& known_pair,
-                         int32_t i, int32_t j, const int32_t* cg, int32_t k) {
-  int32_t n = list.length;
-  if (k < 0) k = index_find(index, list.data.data(), cg);
-  if (!known_pair.empty())
-    known_pair[static_cast<size_t>(i) * static_cast<size_t>(n) + j] = k >= 0 ? k : list.count;
-  if (k >= 0) {
-    msg_output("Cg(%2d ,%2d )=C%d.", i, j, k);
-    return STATUS_SUCCESS;
-  }
-  bool added = append_vector(cg, list) == STATUS_SUCCESS;
-  if (added) {
-    try {
-      index_insert(index, list.data.data(), list.count - 1);
-    } catch (const std::bad_alloc&) {
-      msg_error("Not enough continuous memory to add vector.");
-      added = false;
-    }
-  }
-  if (!added) {
-    release_conlist(list);
-    return STATUS_FAILURE;
-  }
-  if (result_class_flags() != 0) {
-    msg_output("Cg(%2d ,%2d )=C%d: ", i, j, list.count - 1);
-    print_partition(n, cg);
-  }
-  return STATUS_SUCCESS;
-}
-
 }  // namespace
 
 bool principal_parallel_allowed(const Algebra& algebra, const CgEngine* engine) {

@@ -12,6 +12,13 @@ namespace {
 
 using convert_test::ScratchDir;
 
+// The file in.ua of `scratch`, holding `xml`.
+std::string ua_file_with(const ScratchDir& scratch, const std::string& xml) {
+  std::string path = scratch.file("in.ua");
+  convert_test::write_text(path, xml);
+  return path;
+}
+
 std::vector<int32_t> repeated(const std::vector<int32_t>& block, int times) {
   std::vector<int32_t> out;
   for (int k = 0; k < times; ++k) out.insert(out.end(), block.begin(), block.end());
@@ -97,8 +104,7 @@ TEST(ReadUaFile, AcceptsLayoutVariants) {
   for (const AcceptCase& c : cases) {
     SCOPED_TRACE(c.label);
     ScratchDir scratch;
-    std::string path = scratch.file("in.ua");
-    convert_test::write_text(path, c.xml);
+    std::string path = ua_file_with(scratch, c.xml);
     std::vector<NamedAlgebra> algebras;
     ASSERT_EQ(STATUS_SUCCESS, read_ua_file(path.c_str(), algebras));
     ASSERT_EQ(1u, algebras.size());
@@ -113,8 +119,7 @@ TEST(ReadUaFile, ArityNineTableIsTheLastArgument) {
   std::string rows;
   for (int k = 0; k < 256; ++k) rows += "<row>0,1</row>";
   ScratchDir scratch;
-  std::string path = scratch.file("in.ua");
-  convert_test::write_text(path, basic("2", op("9", rows)));
+  std::string path = ua_file_with(scratch, basic("2", op("9", rows)));
   std::vector<NamedAlgebra> algebras;
   ASSERT_EQ(STATUS_SUCCESS, read_ua_file(path.c_str(), algebras));
   const std::vector<int32_t>& table = algebras[0].algebra.operations[0].table;
@@ -222,8 +227,7 @@ TEST(ReadUaFile, RefusalsNameFileLineAndProblem) {
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.label);
     ScratchDir scratch;
-    std::string path = scratch.file("in.ua");
-    convert_test::write_text(path, c.xml);
+    std::string path = ua_file_with(scratch, c.xml);
     std::vector<NamedAlgebra> algebras;
     testing::internal::CaptureStderr();
     StatusCode rc = read_ua_file(path.c_str(), algebras);

@@ -109,15 +109,20 @@ Algebra squaring_chain(int32_t n) {
   return fixtures::binary_algebra(n, table);
 }
 
-TEST(ComputeRelationR, ReportsEachPairWithItsFullTerm) {
-  const Algebra chain = squaring_chain(4);
+// R(left, right) mod 0 of squaring_chain(n) for left = {(0,0)} and no right pair.
+StatusCode squaring_chain_relation_r(int32_t n, VectorList& pairs) {
+  const Algebra chain = squaring_chain(n);
   const VectorList left = fixtures::vectors(2, {{0, 0}});
   VectorList right;
   right.length = 2;
-  const std::vector<int32_t> zero = fixtures::zero_partition(4);
+  const std::vector<int32_t> zero = fixtures::zero_partition(n);
+  return compute_relation_r(chain, left, right, zero.data(), pairs);
+}
+
+TEST(ComputeRelationR, ReportsEachPairWithItsFullTerm) {
   VectorList pairs;
   fixtures::LogCapture log;
-  ASSERT_EQ(STATUS_SUCCESS, compute_relation_r(chain, left, right, zero.data(), pairs));
+  ASSERT_EQ(STATUS_SUCCESS, squaring_chain_relation_r(4, pairs));
   EXPECT_EQ((std::vector<std::vector<int32_t>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}}), rows_of(pairs));
   const std::vector<std::string> lines = log.lines();
   EXPECT_TRUE(fixtures::has_line(lines, "(2,2) in R(left, right) mod cong."));
@@ -128,15 +133,10 @@ TEST(ComputeRelationR, ReportsEachPairWithItsFullTerm) {
 // Forty steps of the chain give terms of 2^39 generators; when the report lines
 // reach no channel no term may be built, and the run stays small and quick.
 TEST(ComputeRelationR, HiddenReportLinesBuildNoTerm) {
-  const Algebra chain = squaring_chain(40);
-  const VectorList left = fixtures::vectors(2, {{0, 0}});
-  VectorList right;
-  right.length = 2;
-  const std::vector<int32_t> zero = fixtures::zero_partition(40);
   VectorList pairs;
   fixtures::LogCapture log;
   verbosity = message_depth;  // the section lines reach the log, the lines inside do not
-  ASSERT_EQ(STATUS_SUCCESS, compute_relation_r(chain, left, right, zero.data(), pairs));
+  ASSERT_EQ(STATUS_SUCCESS, squaring_chain_relation_r(40, pairs));
   EXPECT_EQ(40, pairs.count);
   EXPECT_EQ(39, vector_at(pairs, 39)[0]);
   const std::vector<std::string> lines = log.lines();

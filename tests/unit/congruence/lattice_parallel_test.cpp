@@ -8,6 +8,7 @@
 
 #include "congruence/lattice_internal.h"
 #include "congruence_test_support.h"
+#include "file_text.h"
 
 using namespace cong_test;
 using namespace congruence_internal;
@@ -19,17 +20,6 @@ struct ThreadCountGuard {
   int32_t saved = thread_count();
   ~ThreadCountGuard() { set_thread_count(saved); }
 };
-
-std::string read_file(const std::string& path) {
-  std::string s;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return "<missing>";
-  char buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) s.append(buffer, got);
-  std::fclose(f);
-  return s;
-}
 
 // A permutation of cycles of the given lengths, one after another.
 Algebra cycles(const std::vector<int32_t>& lengths) {
@@ -75,7 +65,7 @@ std::map<std::string, std::string> run_lattice_project(const Algebra& algebra, i
   files["status"] = std::to_string(run_project("p"));
   run_mode = RUN_MODE_CONSOLE;
   for (const char* name : {"p.log", "p.dat", "l.alg", "all.con", "pri.con", "mi.con"}) {
-    files[name] = read_file(name);
+    files[name] = file_text(name);
     std::remove(name);
   }
   std::remove("a.alg");
@@ -147,6 +137,19 @@ TEST(LatticeParallel, SameFilesAtEveryThreadCount) {
   }
 }
 
+namespace {
+
+// The principal congruences of `a` into `all`, then their join closure as the
+// command computes the whole lattice: `keep` receives its representation and
+// `compact` whether the lattice was left in its compact form.
+void whole_lattice(const Algebra& a, ConList& all, JoinLattice& keep, bool& compact) {
+  ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(a, all));
+  Algebra lattice;
+  ASSERT_EQ(STATUS_SUCCESS, close_under_joins_with(a, &lattice, all, true, &keep, &compact));
+}
+
+}  // namespace
+
 // Counts known from mathematics, on eight threads: the lattice of a product of
 // chains is Boolean, 2^(sum of (length - 1)) members; every equivalence relation
 // of a set with the identity map is a congruence, Bell(7) = 877 of them.
@@ -165,11 +168,9 @@ TEST(LatticeParallel, CongruenceCountsOnEightThreads) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ConList all;
-    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(c.algebra, all));
     JoinLattice keep;
-    Algebra lattice;
     bool compact = false;
-    ASSERT_EQ(STATUS_SUCCESS, close_under_joins_with(c.algebra, &lattice, all, true, &keep, &compact));
+    ASSERT_NO_FATAL_FAILURE(whole_lattice(c.algebra, all, keep, compact));
     EXPECT_EQ(c.count, all.count);
   }
 }
@@ -260,11 +261,9 @@ TEST(LatticeParallel, StressTwentyRunsOnEightThreads) {
     SCOPED_TRACE(run);
     LogCapture capture(1, 1);
     ConList all;
-    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(a, all));
     JoinLattice keep;
-    Algebra lattice;
     bool compact = false;
-    ASSERT_EQ(STATUS_SUCCESS, close_under_joins_with(a, &lattice, all, true, &keep, &compact));
+    ASSERT_NO_FATAL_FAILURE(whole_lattice(a, all, keep, compact));
     ASSERT_TRUE(compact);
     ASSERT_EQ(8192, all.count);
     // Every 97th row of both tables, read as the writer reads them.

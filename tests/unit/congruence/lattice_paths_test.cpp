@@ -8,6 +8,7 @@
 
 #include "congruence/lattice_internal.h"
 #include "congruence_test_support.h"
+#include "file_text.h"
 
 namespace {
 
@@ -41,17 +42,6 @@ Whole whole_lattice(const Algebra& a) {
   EXPECT_EQ(STATUS_SUCCESS, all_principal_congruences(a, w.all));
   EXPECT_EQ(STATUS_SUCCESS, close_under_joins_with(a, &w.lattice, w.all, true, &w.representation));
   return w;
-}
-
-std::string file_text(const std::string& path) {
-  std::string s;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return "<missing>";
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) s.append(chunk, got);
-  std::fclose(f);
-  return s;
 }
 
 struct PathCase {
@@ -145,12 +135,17 @@ TEST(LatticePaths, RowByRowFileEqualsTheTabulatedOne) {
   rmdir(dir);
 }
 
-TEST(LatticeWriter, HandMadeLatticeLayout) {
-  // The two-element chain: join = max, meet = min.
+// The two-element chain as a lattice: join = max, meet = min.
+Algebra two_element_chain() {
   Algebra chain;
   chain.size = 2;
   chain.operations.push_back(Operation{2, {0, 1, 1, 1}});
   chain.operations.push_back(Operation{2, {0, 0, 0, 1}});
+  return chain;
+}
+
+TEST(LatticeWriter, HandMadeLatticeLayout) {
+  Algebra chain = two_element_chain();
   char dir[] = "/tmp/lattice_writer_XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(dir));
   std::string path = std::string(dir) + "/chain.alg";
@@ -170,10 +165,7 @@ TEST(LatticeWriter, HandMadeLatticeLayout) {
 // alike: the same bytes, a symbolic link written through (it stays a link), and
 // the permissions of a file that is replaced kept.
 TEST(LatticeWriter, TargetsTreatedAsByTheAlgebraWriter) {
-  Algebra chain;
-  chain.size = 2;
-  chain.operations.push_back(Operation{2, {0, 1, 1, 1}});
-  chain.operations.push_back(Operation{2, {0, 0, 0, 1}});
+  Algebra chain = two_element_chain();
   char dir[] = "/tmp/lattice_targets_XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(dir));
   LogCapture capture(0, 0);

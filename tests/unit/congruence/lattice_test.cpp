@@ -165,22 +165,32 @@ TEST(CongruenceLattice, PrincipalLinesAtVerbosityTwo) {
   EXPECT_EQ(expected, log);
 }
 
+// The principal congruences of `a` into `list`, with no log line.
+void quiet_principals(const Algebra& a, ConList& list) {
+  int32_t saved = verbosity;
+  verbosity = -1;
+  ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(a, list));
+  verbosity = saved;
+}
+
+// close_under_joins of `list` (the principal congruences of `a`) into `log`: the
+// lines it adds to the log of `capture`.
+void joins_log(LogCapture& capture, const Algebra& a, ConList& list, std::string& log) {
+  std::string before = capture.text();
+  ASSERT_EQ(STATUS_SUCCESS, close_under_joins(a, nullptr, list));
+  log = capture.text().substr(before.size());
+}
+
 TEST(CongruenceLattice, JoinLinesAtVerbosityThree) {
   // Depth 0: the joins' lines stand at depth 1 (new) and 2 (known).
   LogCapture capture(3, 0);
   Algebra four = chain_lattice(3);
   ConList list;
-  {
-    // The principal congruences of the 3-chain: zero, {01}, one, {12}.
-    int32_t saved = verbosity;
-    verbosity = -1;
-    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(four, list));
-    verbosity = saved;
-  }
+  // The principal congruences of the 3-chain: zero, {01}, one, {12}.
+  ASSERT_NO_FATAL_FAILURE(quiet_principals(four, list));
   ASSERT_EQ(4, list.count);
-  std::string before = capture.text();
-  ASSERT_EQ(STATUS_SUCCESS, close_under_joins(four, nullptr, list));
-  std::string log = capture.text().substr(before.size());
+  std::string log;
+  ASSERT_NO_FATAL_FAILURE(joins_log(capture, four, list, log));
   EXPECT_EQ(
       "\n [ Generating all joins of principal congruences."
       "\n . . > C  1 join C  0 = C  1."
@@ -198,12 +208,10 @@ TEST(CongruenceLattice, NewJoinLineShowsThePartition) {
   LogCapture capture(1, 0);
   Algebra chain = chain_lattice(4);
   ConList list;
-  verbosity = -1;
-  ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(chain, list));
-  verbosity = 1;  // new joins (depth 1) only, not the known ones (depth 2)
-  std::string before = capture.text();
-  ASSERT_EQ(STATUS_SUCCESS, close_under_joins(chain, nullptr, list));
-  std::string log = capture.text().substr(before.size());
+  ASSERT_NO_FATAL_FAILURE(quiet_principals(chain, list));
+  // At verbosity 1: new joins (depth 1) only, not the known ones (depth 2).
+  std::string log;
+  ASSERT_NO_FATAL_FAILURE(joins_log(capture, chain, list, log));
   EXPECT_EQ(
       "\n [ Generating all joins of principal congruences."
       "\n . > C  6 join C  1 = C  7: |0-1|2-3| ( 2 block(s))"
@@ -271,15 +279,47 @@ time_t stop_at_meets_clock() {
   return 0;
 }
 
-TEST(CongruenceLattice, StopDuringTheMeetsOnlyDropsTheLattice) {
-  cong_test::LogCapture capture(1, 0);
+// Runs `run` (returning a StatusCode) with stop_at_meets_clock watching the log
+// file, then puts the progress clock back.
+template <class Run>
+StatusCode stopping_at_meets(Run run) {
   watched_log = log_file;
   time_t (*saved_clock)() = progress_clock;
   progress_clock = stop_at_meets_clock;
+  StatusCode rc = run();
+  progress_clock = saved_clock;
+  return rc;
+}
+
+// What principal_then_close leaves: the list, the lattice's representation, the
+// tabulated lattice, the compact flag as close_under_joins_with set it, and the
+// code of the run.
+struct Closed {
+  ConList list;
+  JoinLattice representation;
+  Algebra lattice;
+  bool compact = false;
+  StatusCode rc = STATUS_FAILURE;
+};
+
+// Under stopping_at_meets: the principal congruences of `a` into c.list (expected
+// to succeed), then close_under_joins_with for the whole lattice, keeping its
+// representation and asking for the compact form.
+void principal_then_close(const Algebra& a, Closed& c) {
+  c.rc = stopping_at_meets([&] {
+    StatusCode rc = all_principal_congruences(a, c.list);
+    EXPECT_EQ(STATUS_SUCCESS, rc);
+    if (rc != STATUS_SUCCESS) return rc;
+    return close_under_joins_with(a, &c.lattice, c.list, true, &c.representation, &c.compact);
+  });
+}
+
+TEST(CongruenceLattice, StopDuringTheMeetsOnlyDropsTheLattice) {
+  cong_test::LogCapture capture(1, 0);
   ConList list;
   Algebra lattice;
-  StatusCode rc = close_under_joins(cong_test::chain_lattice(4), &lattice, list);
-  progress_clock = saved_clock;
+  StatusCode rc = stopping_at_meets(
+      [&] { return close_under_joins(cong_test::chain_lattice(4), &lattice, list); });
   EXPECT_EQ(STATUS_SUCCESS, rc);
   EXPECT_EQ(STOP_REQUESTED, stop_flag.load());  // the next computation will see it
   stop_flag = STOP_RUN;
@@ -293,24 +333,16 @@ TEST(CongruenceLattice, StopDuringTheMeetsOnlyDropsTheLattice) {
 
 TEST(CongruenceLattice, StopDuringTheMeetsOfTheCompactFormKeepsTheCovers) {
   cong_test::LogCapture capture(1, 0);
-  watched_log = log_file;
-  time_t (*saved_clock)() = progress_clock;
-  progress_clock = stop_at_meets_clock;
-  Algebra chain = cong_test::chain_lattice(4);
-  ConList list;
-  ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(chain, list));
-  JoinLattice representation;
-  Algebra lattice;
-  bool compact = true;
-  StatusCode rc = close_under_joins_with(chain, &lattice, list, true, &representation, &compact);
-  progress_clock = saved_clock;
-  EXPECT_EQ(STATUS_SUCCESS, rc);
+  Closed c;
+  c.compact = true;
+  principal_then_close(cong_test::chain_lattice(4), c);
+  EXPECT_EQ(STATUS_SUCCESS, c.rc);
   stop_flag = STOP_RUN;
-  EXPECT_FALSE(compact);
-  EXPECT_TRUE(lattice.operations.empty());
+  EXPECT_FALSE(c.compact);
+  EXPECT_TRUE(c.lattice.operations.empty());
   EXPECT_EQ(0, message_depth);
   ConList meet_irreducible;
-  ASSERT_EQ(STATUS_SUCCESS, meet_irreducibles_with(list, representation, meet_irreducible));
+  ASSERT_EQ(STATUS_SUCCESS, meet_irreducibles_with(c.list, c.representation, meet_irreducible));
   EXPECT_EQ(4, meet_irreducible.count);  // the three coatoms of 2^3 and the top
 }
 
@@ -320,24 +352,15 @@ TEST(CongruenceLattice, StopWithNoMeetToTakeKeepsTheOneElementLattice) {
   for (int32_t level : {1, 2}) {
     SCOPED_TRACE(testing::Message() << "verbosity " << level);
     cong_test::LogCapture capture(level, 1);
-    watched_log = log_file;
-    time_t (*saved_clock)() = progress_clock;
-    progress_clock = stop_at_meets_clock;
-    Algebra one = cong_test::chain_lattice(1);
-    ConList list;
-    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(one, list));
-    JoinLattice representation;
-    Algebra lattice;
-    bool compact = false;
-    StatusCode rc = close_under_joins_with(one, &lattice, list, true, &representation, &compact);
-    progress_clock = saved_clock;
+    Closed c;
+    principal_then_close(cong_test::chain_lattice(1), c);
     EXPECT_EQ(STOP_REQUESTED, stop_flag.load());
     stop_flag = STOP_RUN;
-    EXPECT_EQ(STATUS_SUCCESS, rc);
-    EXPECT_EQ(level == 1, compact);
+    EXPECT_EQ(STATUS_SUCCESS, c.rc);
+    EXPECT_EQ(level == 1, c.compact);
     if (level != 1) {
-      ASSERT_EQ(2u, lattice.operations.size());
-      EXPECT_EQ((Vec{0}), lattice.operations[1].table);
+      ASSERT_EQ(2u, c.lattice.operations.size());
+      EXPECT_EQ((Vec{0}), c.lattice.operations[1].table);
     }
     EXPECT_NE(std::string::npos, capture.text().find("] End of computing all meets."));
   }

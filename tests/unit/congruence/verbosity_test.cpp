@@ -7,21 +7,11 @@
 #include <unistd.h>
 
 #include "congruence_test_support.h"
+#include "file_text.h"
 
 namespace {
 
 using namespace cong_test;
-
-std::string file_text(const std::string& path) {
-  std::string s;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return "<missing>";
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) s.append(chunk, got);
-  std::fclose(f);
-  return s;
-}
 
 // The lines of a log (each begins with its line feed) whose depth, the number of
 // " ." markers in front, is at most `depth`; unindented lines are always kept.

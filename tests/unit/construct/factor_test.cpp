@@ -26,6 +26,13 @@ Algebra cyclic_group(int32_t n) {
   return make_algebra(n, {make_operation(2, sum), make_operation(1, successor)});
 }
 
+// The factor algebra of Z_4 with a constant 3 (its third operation) modulo `theta`.
+void factor_of_z4_with_constant_three(const std::vector<int32_t>& theta, Algebra& f) {
+  Algebra a = cyclic_group(4);
+  a.operations.push_back(make_operation(0, {3}));
+  ASSERT_EQ(STATUS_SUCCESS, build_factor_algebra(a, theta.data(), f));
+}
+
 }  // namespace
 
 TEST(BuildFactorAlgebra, ZeroCongruenceGivesACopy) {
@@ -46,11 +53,8 @@ TEST(BuildFactorAlgebra, ZeroCongruenceGivesACopy) {
 
 TEST(BuildFactorAlgebra, OneCongruenceGivesOneElement) {
   ChannelCapture capture(1, 2);
-  Algebra a = cyclic_group(4);
-  a.operations.push_back(make_operation(0, {3}));
-  const std::vector<int32_t> one = {0, 0, 0, 0};
   Algebra f;
-  ASSERT_EQ(STATUS_SUCCESS, build_factor_algebra(a, one.data(), f));
+  ASSERT_NO_FATAL_FAILURE(factor_of_z4_with_constant_three({0, 0, 0, 0}, f));
   EXPECT_EQ(1, f.size);
   ASSERT_EQ(3u, f.operations.size());
   EXPECT_EQ((std::vector<int32_t>{0}), f.operations[0].table);
@@ -62,11 +66,8 @@ TEST(BuildFactorAlgebra, TwoBlocksZeroTwoAndOneThree) {
   ChannelCapture capture(1, 2);
   // Z_4 modulo 2 with a constant 3: block 0 = {0,2} (represented by 0), block 1 =
   // {1,3} (represented by 1); the constant 3 lies in block 1.
-  Algebra a = cyclic_group(4);
-  a.operations.push_back(make_operation(0, {3}));
-  const std::vector<int32_t> theta = {0, 1, 0, 1};
   Algebra f;
-  ASSERT_EQ(STATUS_SUCCESS, build_factor_algebra(a, theta.data(), f));
+  ASSERT_NO_FATAL_FAILURE(factor_of_z4_with_constant_three({0, 1, 0, 1}, f));
   EXPECT_EQ(2, f.size);
   ASSERT_EQ(3u, f.operations.size());
   EXPECT_EQ((std::vector<int32_t>{0, 1, 1, 0}), f.operations[0].table);

@@ -32,6 +32,17 @@ bool contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
 }
 
+// build_product_algebra of `components` with the vector length 1, expected to
+// fail: the log it leaves.
+std::string refused_product_log(const std::vector<Algebra>& components) {
+  ChannelCapture capture(1, 2);
+  VectorList universe;
+  universe.length = 1;
+  Algebra product;
+  EXPECT_EQ(STATUS_FAILURE, build_product_algebra(components, universe, product));
+  return capture.log();
+}
+
 }  // namespace
 
 TEST(BuildProductAlgebra, TwoComponentsElementByElement) {
@@ -230,25 +241,14 @@ TEST(BuildProductAlgebra, SizeLimit) {
 }
 
 TEST(BuildProductAlgebra, TableTooBig) {
-  ChannelCapture capture(1, 2);
   // 3163 elements: the square exceeds 10,000,000.
   std::vector<Algebra> components = {make_algebra(3163, {make_operation(2, {})})};
   components[0].operations[0].table.assign(3163u * 3163u, 0);
-  VectorList universe;
-  universe.length = 1;
-  Algebra product;
-  EXPECT_EQ(STATUS_FAILURE, build_product_algebra(components, universe, product));
-  EXPECT_EQ("\n!! (Algebra size)^(arity) too big.", capture.log());
+  EXPECT_EQ("\n!! (Algebra size)^(arity) too big.", refused_product_log(components));
 }
 
 TEST(BuildProductAlgebra, NoComponentsAreRefused) {
-  ChannelCapture capture(1, 2);
-  std::vector<Algebra> components;
-  VectorList universe;
-  universe.length = 1;
-  Algebra product;
-  EXPECT_EQ(STATUS_FAILURE, build_product_algebra(components, universe, product));
-  EXPECT_EQ("\n!! A product needs at least one component.", capture.log());
+  EXPECT_EQ("\n!! A product needs at least one component.", refused_product_log({}));
 }
 
 // The naive product: every value vector computed coordinate by coordinate and

@@ -84,18 +84,28 @@ int32_t block_count(const std::vector<int32_t>& block) {
   return 1 + *std::max_element(block.begin(), block.end());
 }
 
+// Reads each research algebra of `folder` and calls check(name, a), each inside a
+// channel capture of its own; stops at the first fatal failure.
+template <class Check>
+void for_each_research_algebra(const std::string& folder, Check check) {
+  for (const std::string& name : algebra_names(folder)) {
+    ChannelCapture capture(9, 0);
+    Algebra a;
+    ASSERT_EQ(STATUS_SUCCESS, read_algebra((folder + "/" + name + ".alg").c_str(), a)) << name;
+    check(name, a);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
 }  // namespace
 
 TEST(ResearchAlgebras, FactorsByEveryCongruence) {
   const std::string folder = algebra_folder();
   if (folder.empty()) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
   int checked = 0;
-  for (const std::string& name : algebra_names(folder)) {
-    ChannelCapture capture(9, 0);
-    Algebra a;
-    ASSERT_EQ(STATUS_SUCCESS, read_algebra((folder + "/" + name + ".alg").c_str(), a)) << name;
+  auto check = [&](const std::string& name, const Algebra& a) {
     std::vector<std::vector<int32_t>> congruences = read_congruences(folder + "/" + name + ".cons");
-    if (largest_table(a, a.size) * static_cast<int64_t>(congruences.size()) > 4000000) continue;
+    if (largest_table(a, a.size) * static_cast<int64_t>(congruences.size()) > 4000000) return;
     for (const std::vector<int32_t>& theta : congruences) {
       SCOPED_TRACE(name);
       ASSERT_EQ(static_cast<size_t>(a.size), theta.size());
@@ -105,7 +115,8 @@ TEST(ResearchAlgebras, FactorsByEveryCongruence) {
       ASSERT_TRUE(factor_map_is_homomorphism(a, theta, f));
       ++checked;
     }
-  }
+  };
+  ASSERT_NO_FATAL_FAILURE(for_each_research_algebra(folder, check));
   EXPECT_GT(checked, 1000);
 }
 
@@ -113,11 +124,8 @@ TEST(ResearchAlgebras, ProductCongruencesOfTheSquare) {
   const std::string folder = algebra_folder();
   if (folder.empty()) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
   int checked = 0;
-  for (const std::string& name : algebra_names(folder)) {
-    ChannelCapture capture(9, 0);
-    Algebra a;
-    ASSERT_EQ(STATUS_SUCCESS, read_algebra((folder + "/" + name + ".alg").c_str(), a)) << name;
-    if (a.size > 12 || largest_table(a, a.size * a.size) > 30000) continue;
+  auto check = [&](const std::string& name, const Algebra& a) {
+    if (a.size > 12 || largest_table(a, a.size * a.size) > 30000) return;
     std::vector<std::vector<int32_t>> congruences = read_congruences(folder + "/" + name + ".cons");
     std::vector<Algebra> components = {a, a};
     VectorList universe;
@@ -146,6 +154,7 @@ TEST(ResearchAlgebras, ProductCongruencesOfTheSquare) {
         ++checked;
       }
     }
-  }
+  };
+  ASSERT_NO_FATAL_FAILURE(for_each_research_algebra(folder, check));
   EXPECT_GT(checked, 500);
 }

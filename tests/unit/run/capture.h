@@ -67,23 +67,22 @@ struct ChannelCapture {
   std::string host_progress_text() const { return joined(host_progress); }
 };
 
-// Redirects descriptors 1 and 2 into temporary files until stop() or destruction.
-struct ConsoleCapture {
-  FILE* out = tmpfile();
-  FILE* err = tmpfile();
+// Points descriptors 1 and 2 at two other descriptors until restore(); the
+// standard streams are flushed at both changes.
+struct DescriptorSwap {
   int saved_out = -1;
   int saved_err = -1;
-  std::string out_text, err_text;
-  ConsoleCapture() {
+  void redirect(int out_fd, int err_fd) {
     fflush(stdout);
     fflush(stderr);
     saved_out = dup(STDOUT_FILENO);
     saved_err = dup(STDERR_FILENO);
-    dup2(fileno(out), STDOUT_FILENO);
-    dup2(fileno(err), STDERR_FILENO);
+    dup2(out_fd, STDOUT_FILENO);
+    dup2(err_fd, STDERR_FILENO);
   }
-  void stop() {
-    if (saved_out < 0) return;
+  bool active() const { return saved_out >= 0; }
+  void restore() {
+    if (!active()) return;
     fflush(stdout);
     fflush(stderr);
     dup2(saved_out, STDOUT_FILENO);
@@ -91,6 +90,19 @@ struct ConsoleCapture {
     close(saved_out);
     close(saved_err);
     saved_out = saved_err = -1;
+  }
+};
+
+// Redirects descriptors 1 and 2 into temporary files until stop() or destruction.
+struct ConsoleCapture {
+  FILE* out = tmpfile();
+  FILE* err = tmpfile();
+  DescriptorSwap swap;
+  std::string out_text, err_text;
+  ConsoleCapture() { swap.redirect(fileno(out), fileno(err)); }
+  void stop() {
+    if (!swap.active()) return;
+    swap.restore();
     out_text = read_all(out);
     err_text = read_all(err);
     fclose(out);

@@ -65,11 +65,18 @@ TEST(MessageKinds, SilentLineIsNotFormatted) {
   EXPECT_EQ(3, written);
 }
 
-TEST(MessageKinds, InfoAtDepthOneVerbosityZeroReachesConsoleOnly) {
-  ChannelCapture capture(1, 0);
-  msg_info("seen");
+// The line `write` writes at `depth` and `verbosity` reaches no file, and the
+// host's progress sender (standing for the console) as `progress`.
+void expect_progress_sender_only(int32_t depth, int32_t verbosity_level, void (*write)(),
+                                 const char* progress) {
+  ChannelCapture capture(depth, verbosity_level);
+  write();
   EXPECT_EQ("", capture.log());
-  EXPECT_EQ("\n .   seen", capture.host_progress_text());
+  EXPECT_EQ(progress, capture.host_progress_text());
+}
+
+TEST(MessageKinds, InfoAtDepthOneVerbosityZeroReachesConsoleOnly) {
+  expect_progress_sender_only(1, 0, [] { msg_info("seen"); }, "\n .   seen");
 }
 
 TEST(MessageKinds, BeginAndEndStandLevelAndRestoreDepth) {
@@ -156,10 +163,7 @@ TEST(MessageKinds, AppendContinuesWithResultFlags) {
 }
 
 TEST(MessageKinds, ProgressReachesHostButNoFile) {
-  ChannelCapture capture(1, 2);
-  msg_progress("p");
-  EXPECT_EQ("", capture.log());
-  EXPECT_EQ("\n . * p", capture.host_progress_text());
+  expect_progress_sender_only(1, 2, [] { msg_progress("p"); }, "\n . * p");
 }
 
 TEST(HostSenders, LongFragmentArrivesWholeInPieces) {

@@ -27,6 +27,20 @@ ReadResult read_one(FILE* file) {
   return {rc, line_buffer};
 }
 
+// A parameter file holding `text`, read with the channels captured (at depth 0,
+// verbosity 2) and the line count set to `line`; closed at the end of the scope.
+struct ParamFile {
+  ChannelCapture capture{0, 2};
+  FILE* file;
+  explicit ParamFile(const std::string& text, int32_t line = 0) : file(file_with(text)) {
+    param_line_number = line;
+  }
+  ~ParamFile() { fclose(file); }
+  ParamFile(const ParamFile&) = delete;
+  ParamFile& operator=(const ParamFile&) = delete;
+  std::string log() const { return capture.log(); }
+};
+
 }  // namespace
 
 TEST(ReadParamLine, LineLengthLimit) {
@@ -42,99 +56,78 @@ TEST(ReadParamLine, LineLengthLimit) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.length << (c.line_feed ? " with" : " without") << " LF");
-    ChannelCapture capture(0, 2);
-    param_line_number = 0;
     std::string line(c.length, 'a');
-    FILE* file = file_with(line + (c.line_feed ? "\n" : ""));
-    ReadResult r = read_one(file);
+    ParamFile f(line + (c.line_feed ? "\n" : ""));
+    ReadResult r = read_one(f.file);
     EXPECT_EQ(c.rc, r.rc);
     if (c.rc == STATUS_SUCCESS) {
       EXPECT_EQ(line, r.line);
     }
-    EXPECT_EQ(c.message, capture.log());
+    EXPECT_EQ(c.message, f.log());
     EXPECT_EQ(1, param_line_number);
-    fclose(file);
   }
 }
 
 TEST(ReadParamLine, CommentsAreSkippedAndCounted) {
-  ChannelCapture capture(0, 2);
-  param_line_number = 0;
-  FILE* file = file_with("% one\n%\n  % not a comment\n%x\nlast\n");
-  ReadResult first = read_one(file);
+  ParamFile f("% one\n%\n  % not a comment\n%x\nlast\n");
+  ReadResult first = read_one(f.file);
   EXPECT_EQ(STATUS_SUCCESS, first.rc);
   EXPECT_EQ("  % not a comment", first.line);
   EXPECT_EQ(3, param_line_number);
-  ReadResult second = read_one(file);
+  ReadResult second = read_one(f.file);
   EXPECT_EQ("last", second.line);
   EXPECT_EQ(5, param_line_number);
-  ReadResult third = read_one(file);
+  ReadResult third = read_one(f.file);
   EXPECT_EQ(STATUS_END_OF_FILE, third.rc);
   EXPECT_EQ(6, param_line_number);
-  EXPECT_EQ("\n!! Unexpected EOF after line 5 of the parameter file.", capture.log());
-  fclose(file);
+  EXPECT_EQ("\n!! Unexpected EOF after line 5 of the parameter file.", f.log());
 }
 
 TEST(ReadParamLine, OnlyCommentsEndsWithEofAfterLastLine) {
-  ChannelCapture capture(0, 2);
-  param_line_number = 0;
-  FILE* file = file_with("% a\n% b\n%c");
-  EXPECT_EQ(STATUS_END_OF_FILE, read_one(file).rc);
-  EXPECT_EQ("\n!! Unexpected EOF after line 3 of the parameter file.", capture.log());
-  fclose(file);
+  ParamFile f("% a\n% b\n%c");
+  EXPECT_EQ(STATUS_END_OF_FILE, read_one(f.file).rc);
+  EXPECT_EQ("\n!! Unexpected EOF after line 3 of the parameter file.", f.log());
 }
 
 // The tail of an overlong comment line is dropped with it, not read as a line.
 TEST(ReadParamLine, OverlongCommentIsSkippedWhole) {
-  ChannelCapture capture(0, 2);
-  param_line_number = 0;
-  FILE* file = file_with("%" + std::string(700, 'c') + "\nnext\n");
-  ReadResult r = read_one(file);
+  ParamFile f("%" + std::string(700, 'c') + "\nnext\n");
+  ReadResult r = read_one(f.file);
   EXPECT_EQ(STATUS_SUCCESS, r.rc);
   EXPECT_EQ("next", r.line);
   EXPECT_EQ(2, param_line_number);
-  EXPECT_EQ("", capture.log());
-  fclose(file);
+  EXPECT_EQ("", f.log());
 }
 
 TEST(ReadParamLine, BlanksStayAndEmptyLinesAreLines) {
-  ChannelCapture capture(0, 2);
-  param_line_number = 0;
-  FILE* file = file_with(" \\begin_command \n\n\t\n");
-  EXPECT_EQ(" \\begin_command ", read_one(file).line);
-  EXPECT_EQ("", read_one(file).line);
-  EXPECT_EQ("\t", read_one(file).line);
-  fclose(file);
+  ParamFile f(" \\begin_command \n\n\t\n");
+  EXPECT_EQ(" \\begin_command ", read_one(f.file).line);
+  EXPECT_EQ("", read_one(f.file).line);
+  EXPECT_EQ("\t", read_one(f.file).line);
 }
 
 // A carriage return directly before the line feed belongs to the line end; a
 // lone one stays in the line.
 TEST(ReadParamLine, CarriageReturnBeforeLineFeed) {
-  ChannelCapture capture(0, 2);
-  param_line_number = 0;
-  FILE* file = file_with("a\r\nb\rc\r\n" + std::string(298, 'x') + "\r\nend\r");
-  EXPECT_EQ("a", read_one(file).line);
-  EXPECT_EQ("b\rc", read_one(file).line);
-  ReadResult full = read_one(file);
+  ParamFile f("a\r\nb\rc\r\n" + std::string(298, 'x') + "\r\nend\r");
+  EXPECT_EQ("a", read_one(f.file).line);
+  EXPECT_EQ("b\rc", read_one(f.file).line);
+  ReadResult full = read_one(f.file);
   EXPECT_EQ(STATUS_SUCCESS, full.rc);
   EXPECT_EQ(std::string(298, 'x'), full.line);
-  ReadResult last = read_one(file);
+  ReadResult last = read_one(f.file);
   EXPECT_EQ(STATUS_SUCCESS, last.rc);
   EXPECT_EQ("end\r", last.line);
-  fclose(file);
 }
 
 TEST(ParamAtEnd, KeepsPositionAndSeesSingleLineFeed) {
-  ChannelCapture capture(0, 2);
-  param_line_number = 0;
-  FILE* file = file_with("\n");
-  EXPECT_EQ(NO, param_at_end(file));
-  EXPECT_EQ(NO, param_at_end(file));
-  ReadResult r = read_one(file);
+  ParamFile f("\n");
+  EXPECT_EQ(NO, param_at_end(f.file));
+  EXPECT_EQ(NO, param_at_end(f.file));
+  ReadResult r = read_one(f.file);
   EXPECT_EQ(STATUS_SUCCESS, r.rc);
   EXPECT_EQ("", r.line);
-  EXPECT_EQ(YES, param_at_end(file));
-  fclose(file);
+  EXPECT_EQ(YES, param_at_end(f.file));
   FILE* empty = file_with("");
   EXPECT_EQ(YES, param_at_end(empty));
   fclose(empty);
@@ -184,12 +177,9 @@ TEST(DispatchCommand, UnknownNameListsCommands) {
 }
 
 TEST(DispatchCommand, EofAfterBeginGivesFailure) {
-  ChannelCapture capture(0, 2);
-  param_line_number = 1;
-  FILE* file = file_with("");
-  EXPECT_EQ(STATUS_FAILURE, dispatch_command(file));
-  EXPECT_EQ("\n!! Unexpected EOF after line 1 of the parameter file.", capture.log());
-  fclose(file);
+  ParamFile f("", 1);
+  EXPECT_EQ(STATUS_FAILURE, dispatch_command(f.file));
+  EXPECT_EQ("\n!! Unexpected EOF after line 1 of the parameter file.", f.log());
 }
 
 // Every name of the table reaches its own handler. A built handler opens its section

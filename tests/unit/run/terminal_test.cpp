@@ -55,12 +55,8 @@ TEST(TerminalConsole, EverythingOnStandardOutput) {
   Pty out_pty, err_pty;
   if (!out_pty.open_pair() || !err_pty.open_pair()) GTEST_SKIP() << "no pseudo-terminals";
   test_capture::ChannelCapture files(1, 1, RUN_MODE_CONSOLE);
-  fflush(stdout);
-  fflush(stderr);
-  int saved_out = dup(STDOUT_FILENO);
-  int saved_err = dup(STDERR_FILENO);
-  dup2(out_pty.slave, STDOUT_FILENO);
-  dup2(err_pty.slave, STDERR_FILENO);
+  test_capture::DescriptorSwap console;
+  console.redirect(out_pty.slave, err_pty.slave);
 
   msg_error("e");
   msg_step("s");
@@ -72,13 +68,7 @@ TEST(TerminalConsole, EverythingOnStandardOutput) {
   msg_result("deep");
   message_depth = 1;
   msg_warning("w");
-  fflush(stdout);
-  fflush(stderr);
-
-  dup2(saved_out, STDOUT_FILENO);
-  dup2(saved_err, STDERR_FILENO);
-  close(saved_out);
-  close(saved_err);
+  console.restore();
   EXPECT_EQ("\n!! e\n . o s\n . * p\n .>> r\n   h\n ! WARNING: w", out_pty.drain());
   EXPECT_EQ("", err_pty.drain());
   EXPECT_EQ("\n!! e\n . o s\n .>> r\n   h\n ! WARNING: w", files.log());
