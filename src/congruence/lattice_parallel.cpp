@@ -197,6 +197,14 @@ StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine, Con
 
 namespace {
 
+// True when the pass over members i > j, i >= lo, of m members has enough pairs
+// to be worth the lanes.
+bool pass_worth_sharing(int32_t m, int32_t lo) {
+  int64_t pairs = 0;
+  for (int32_t j = 0; j < m; ++j) pairs += m - std::max(j + 1, lo);
+  return pairs >= kPassMinPairs;
+}
+
 struct PassScan {
   const JoinLattice* lattice = nullptr;
   int32_t m = 0;
@@ -228,11 +236,9 @@ void scan_lane(void* data, int32_t) {
 
 PassScanResult scan_join_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
                               std::vector<std::vector<JoinCandidate>>& rows) {
-  if (!pool_usable() || (lattice.pool_joins.empty() && lattice.direct.empty()))
+  if (!pool_usable() || (lattice.pool_joins.empty() && lattice.direct.empty()) ||
+      !pass_worth_sharing(m, lo))
     return PASS_SCAN_SKIPPED;
-  int64_t pairs = 0;
-  for (int32_t j = 0; j < m; ++j) pairs += m - std::max(j + 1, lo);
-  if (pairs < kPassMinPairs) return PASS_SCAN_SKIPPED;
   try {
     rows.assign(static_cast<size_t>(m), std::vector<JoinCandidate>());
   } catch (const std::bad_alloc&) {
@@ -372,10 +378,8 @@ void compute_keyed_partitions(KeyedPass& pass, const JoinLattice& L) {
 
 PassScanResult scan_keyed_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
                                KeyedPass& pass) {
-  if (!pool_usable() || lattice.direct.empty()) return PASS_SCAN_SKIPPED;
-  int64_t pairs = 0;
-  for (int32_t j = 0; j < m; ++j) pairs += m - std::max(j + 1, lo);
-  if (pairs < kPassMinPairs) return PASS_SCAN_SKIPPED;
+  if (!pool_usable() || lattice.direct.empty() || !pass_worth_sharing(m, lo))
+    return PASS_SCAN_SKIPPED;
   try {
     if (pass.first.size() != lattice.direct.size()) {
       pass.first = std::vector<std::atomic<uint64_t>>(lattice.direct.size());
