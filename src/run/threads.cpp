@@ -7,15 +7,8 @@
 // needs them and wait for the next job between jobs. One job runs at a time: a
 // job started while another one runs (from another thread, or from inside a lane)
 // gets only its calling thread, which is why a job must be shared out by claiming.
-//
-// Jobs often come in quick succession (a block of pairs, a block of rows), with
-// only a short stretch of work on the calling thread between them. So a worker
-// that finished a job first watches for the next one for a short while before it
-// goes to sleep, and the caller watches for the workers to finish before it
-// sleeps: both only shorten the wait, the mutex still hands every job over.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -72,9 +65,6 @@ struct Pool {
   int32_t running = 0;
   uint64_t generation = 0;
   bool shutting_down = false;
-  // Copies of `generation` and `running` that may be read without the mutex.
-  std::atomic<uint64_t> published_generation{0};
-  std::atomic<int32_t> busy{0};
 
   ~Pool() {
     {
@@ -91,48 +81,21 @@ Pool& pool() {
   return the_pool;
 }
 
-// How long a thread watches for the other side before it sleeps.
-constexpr std::chrono::microseconds kWatch{50};
-
-inline void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// Watches `done` for up to kWatch; true when it came true.
-template <typename Done>
-bool watch(Done done) {
-  const auto until = std::chrono::steady_clock::now() + kWatch;
-  for (int32_t round = 0;; ++round) {
-    if (done()) return true;
-    relax();
-    if ((round & 63) == 63 && std::chrono::steady_clock::now() > until) return false;
-  }
-}
-
 void worker_loop(Pool* p) {
   pool_thread = true;
   uint64_t seen = 0;
   std::unique_lock<std::mutex> lock(p->mutex);
   for (;;) {
-    if (!p->shutting_down && p->generation == seen) {
-      lock.unlock();
-      watch([&] { return p->published_generation.load(std::memory_order_acquire) != seen; });
-      lock.lock();
-    }
     p->wake.wait(lock, [&] { return p->shutting_down || (p->generation != seen && p->next_lane < p->lanes); });
     if (p->shutting_down) return;
     seen = p->generation;
     const int32_t lane = p->next_lane++;
     ++p->running;
-    p->busy.store(p->running, std::memory_order_relaxed);
     LaneBody body = p->body;
     void* data = p->data;
     lock.unlock();
     body(data, lane);
     lock.lock();
-    p->busy.store(p->running - 1, std::memory_order_release);
     if (--p->running == 0) p->finished.notify_all();
   }
 }
@@ -182,11 +145,9 @@ int32_t run_lanes(int32_t lanes, LaneBody body, void* data) {
     p.lanes = lanes;
     p.next_lane = 1;
     ++p.generation;
-    p.published_generation.store(p.generation, std::memory_order_release);
   }
   p.wake.notify_all();
   body(data, 0);
-  watch([&] { return p.busy.load(std::memory_order_acquire) == 0; });
   std::unique_lock<std::mutex> lock(p.mutex);
   // Lanes that no worker has taken yet are dropped: the job is done without them.
   p.lanes = p.next_lane;
