@@ -96,10 +96,16 @@ int write_stream(FILE* stream, const char* format, va_list arguments) {
 
 bool console_is_terminal() { return isatty(STDOUT_FILENO) == 1 && isatty(STDERR_FILENO) == 1; }
 
+// Writes the line feed and one " ." per depth level with `flags`.
+void start_line(int32_t flags, int32_t depth) {
+  write_channels_f(flags, "\n");
+  for (int32_t level = 0; level < depth; ++level) write_channels_f(flags, " .");
+}
+
 // One indented line: line feed and depth markers, prefix, then the caller's text.
+// Every caller has found that `flags` reaches a channel.
 void indented_line(int32_t flags, int32_t depth, const char* prefix, const char* format,
                    va_list arguments) {
-  if (flags == 0) return;
   start_line(flags, depth);
   write_channels_f(flags, "%s", prefix);
   write_channels(flags, format, arguments);
@@ -169,12 +175,6 @@ void write_channels_f(int32_t flags, const char* format, ...) {
   va_start(arguments, format);
   write_channels(flags, format, arguments);
   va_end(arguments);
-}
-
-void start_line(int32_t flags, int32_t depth) {
-  if (flags == 0) return;
-  write_channels_f(flags, "\n");
-  for (int32_t level = 0; level < depth; ++level) write_channels_f(flags, " .");
 }
 
 // The always class: unindented, at any depth, on log file and console.

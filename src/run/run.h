@@ -101,8 +101,6 @@ int32_t result_class_flags_at(int32_t depth);
 void write_channels(int32_t flags, const char* format, va_list arguments);
 void write_channels_f(int32_t flags, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
-// Writes the line feed and one " ." per depth level with `flags`.
-void start_line(int32_t flags, int32_t depth);
 
 void msg_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void msg_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
