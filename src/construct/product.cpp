@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t MAX_PRODUCT_SIZE = 9999;
 constexpr const char* NO_COMPONENT_MESSAGE = "A product needs at least one component.";
 
 // The number of product vectors when it lies in [1, MAX_VECTORS] with every
@@ -163,7 +162,7 @@ StatusCode build_product_algebra(const std::vector<Algebra>& components, VectorL
   if (universe.count == 0) {
     // A product that is too big for an algebra is refused without enumerating it.
     int64_t count = product_count(sizes);
-    if (count > MAX_PRODUCT_SIZE) {
+    if (count > MAX_SET_SIZE) {
       n = static_cast<int32_t>(count);
     } else {
       if (enumerate_product(universe, sizes.data()) != STATUS_SUCCESS) return STATUS_FAILURE;
@@ -178,8 +177,8 @@ StatusCode build_product_algebra(const std::vector<Algebra>& components, VectorL
     return STATUS_FAILURE;
   }
   result.size = n;
-  if (n > MAX_PRODUCT_SIZE) {
-    msg_error("Illegal size %d of product (should be in [%d, %d]).", n, 0, MAX_PRODUCT_SIZE);
+  if (n > MAX_SET_SIZE) {
+    msg_error("Illegal size %d of product (should be in [%d, %d]).", n, 0, MAX_SET_SIZE);
     return STATUS_FAILURE;
   }
 

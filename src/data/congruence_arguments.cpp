@@ -23,12 +23,9 @@ int32_t set_size(int32_t expected) {
 
 // \zero_congruence{} or \one_congruence{} on |expected| elements.
 StatusCode build_constant_congruence(bool zero, Partition& partition, int32_t expected) {
+  const char* name = zero ? "zero" : "one";
   if (expected == 0) {
-    if (zero) {
-      msg_error("Must have a set to create the zero congruence on.");
-    } else {
-      msg_error("Must have a set to create the one congruence on.");
-    }
+    msg_error("Must have a set to create the %s congruence on.", name);
     return STATUS_FAILURE;
   }
   Partition built;
@@ -36,11 +33,7 @@ StatusCode build_constant_congruence(bool zero, Partition& partition, int32_t ex
   const StatusCode rc = zero ? make_zero_partition(built) : make_one_partition(built);
   if (rc != STATUS_SUCCESS) return rc;
   partition = std::move(built);
-  if (zero) {
-    msg_input("The congruence is the zero_congruence on a %d element set.", partition.size);
-  } else {
-    msg_input("The congruence is the one_congruence on a %d element set.", partition.size);
-  }
+  msg_input("The congruence is the %s_congruence on a %d element set.", name, partition.size);
   return STATUS_SUCCESS;
 }
 

@@ -6,33 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "common/builders.h"
 #include "data/data.h"
 #include "run/capture.h"
 
 namespace {
 
+using test_builders::make_list;
+using test_builders::rows_of;
 using test_capture::ChannelCapture;
 
-VectorList list_of(int32_t length, const std::vector<std::vector<int32_t>>& rows) {
-  VectorList list;
-  list.length = length;
-  for (const std::vector<int32_t>& row : rows) {
-    list.data.insert(list.data.end(), row.begin(), row.end());
-    ++list.count;
-  }
-  return list;
-}
-
-std::vector<std::vector<int32_t>> rows_of(const VectorList& list) {
-  std::vector<std::vector<int32_t>> rows;
-  for (int32_t k = 0; k < list.count; ++k) {
-    rows.emplace_back(vector_at(list, k), vector_at(list, k) + list.length);
-  }
-  return rows;
-}
-
 TEST(FindVector, FirstMatchAndNotFound) {
-  VectorList list = list_of(3, {{0, 1, 2}, {2, 2, 0}, {0, 1, 2}, {1, 1, 1}});
+  VectorList list = make_list(3, {{0, 1, 2}, {2, 2, 0}, {0, 1, 2}, {1, 1, 1}});
   const int32_t first[] = {0, 1, 2};
   const int32_t last[] = {1, 1, 1};
   const int32_t absent[] = {0, 1, 3};
@@ -46,7 +31,7 @@ TEST(FindVector, FirstMatchAndNotFound) {
 }
 
 TEST(AddUniqueVector, PresentVectorLeavesListUnchanged) {
-  VectorList list = list_of(2, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 2}});
+  VectorList list = make_list(2, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 2}});
   const std::vector<int32_t> before = list.data;
   const int32_t v[] = {1, 1};
   EXPECT_EQ(3, add_unique_vector(v, list));
@@ -55,7 +40,7 @@ TEST(AddUniqueVector, PresentVectorLeavesListUnchanged) {
 }
 
 TEST(AddUniqueVector, NewVectorIsAppendedAsACopy) {
-  VectorList list = list_of(2, {{0, 0}});
+  VectorList list = make_list(2, {{0, 0}});
   int32_t v[] = {4, 5};
   EXPECT_EQ(NOT_FOUND, add_unique_vector(v, list));
   v[0] = 9;  // the list holds its own copy
@@ -64,7 +49,7 @@ TEST(AddUniqueVector, NewVectorIsAppendedAsACopy) {
 }
 
 TEST(AppendVector, OwnVectorSurvivesReallocation) {
-  VectorList list = list_of(3, {{1, 2, 3}});
+  VectorList list = make_list(3, {{1, 2, 3}});
   for (int32_t k = 0; k < 2000; ++k) {
     ASSERT_EQ(STATUS_SUCCESS, append_vector(vector_at(list, k), list));
   }
@@ -143,7 +128,7 @@ TEST(EnumerateProduct, RunningProductOutOfRange) {
 }
 
 TEST(AddConstantVectors, SkipsVectorsAlreadyPresent) {
-  VectorList list = list_of(3, {{1, 1, 1}, {0, 1, 2}});
+  VectorList list = make_list(3, {{1, 1, 1}, {0, 1, 2}});
   ASSERT_EQ(STATUS_SUCCESS, add_constant_vectors(list, 3));
   EXPECT_EQ((std::vector<std::vector<int32_t>>{{1, 1, 1}, {0, 1, 2}, {0, 0, 0}, {2, 2, 2}}),
             rows_of(list));
@@ -159,7 +144,7 @@ TEST(CheckVectorEntries, FirstEntryOutsideIsReported) {
       {{2, 4, 6}, "\n!! Illegal entry -1 of a vector (should be in [0, 5])."},
       {{1, 4, 6}, "\n!! Illegal entry 1 of a vector (should be in [0, 0])."},
   };
-  const VectorList list = list_of(3, {{0, 1, 2}, {1, 3, 5}, {0, 0, -1}});
+  const VectorList list = make_list(3, {{0, 1, 2}, {1, 3, 5}, {0, 0, -1}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     ChannelCapture capture(0, 9);
@@ -167,11 +152,11 @@ TEST(CheckVectorEntries, FirstEntryOutsideIsReported) {
     EXPECT_EQ(c.message, capture.log());
   }
   const int32_t enough[] = {2, 4, 6};
-  EXPECT_EQ(STATUS_SUCCESS, check_vector_entries(list_of(3, {{0, 1, 2}, {1, 3, 5}}), enough));
+  EXPECT_EQ(STATUS_SUCCESS, check_vector_entries(make_list(3, {{0, 1, 2}, {1, 3, 5}}), enough));
 }
 
 TEST(CoordinateSizes, LargestEntryPlusOne) {
-  VectorList list = list_of(3, {{0, 4, 2}, {1, 0, 2}});
+  VectorList list = make_list(3, {{0, 4, 2}, {1, 0, 2}});
   int32_t sizes[3] = {-5, -5, -5};
   coordinate_sizes(list, sizes);
   EXPECT_EQ(2, sizes[0]);
@@ -183,7 +168,7 @@ TEST(CoordinateSizes, LargestEntryPlusOne) {
 }
 
 TEST(ReleaseVectors, FreesVectorsKeepsCountAndLength) {
-  VectorList list = list_of(2, {{0, 1}, {1, 0}});
+  VectorList list = make_list(2, {{0, 1}, {1, 0}});
   release_vectors(list);
   EXPECT_TRUE(list.data.empty());
   EXPECT_EQ(2, list.count);
