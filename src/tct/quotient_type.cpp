@@ -152,7 +152,7 @@ int32_t type_from_patterns(const ClassPatterns& seen) {
 // Block numbers of alpha and the least element of every block; false when alpha
 // is not compatible with the operations (then the projection is no homomorphism).
 bool quotient_of(const Algebra& algebra, const Partition& alpha, std::vector<int32_t>& block,
-                 std::vector<int32_t>& representative, std::vector<QuietOperation>& operations) {
+                 std::vector<int32_t>& representative, std::vector<Operation>& operations) {
   const int32_t n = algebra.size;
   block = alpha.entries;
   to_block_numbers(n, block.data());
@@ -211,7 +211,7 @@ int32_t subtrace_type_quiet(const Algebra& algebra, const Partition& alpha, cons
                             int32_t a, int32_t b, int32_t negation) {
   std::vector<int32_t> block;
   std::vector<int32_t> representative;
-  std::vector<QuietOperation> operations;
+  std::vector<Operation> operations;
   if (!quotient_of(algebra, alpha, block, representative, operations)) return 0;
   const int32_t q = static_cast<int32_t>(representative.size());
   QuietClosure closure;

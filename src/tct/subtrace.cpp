@@ -105,7 +105,6 @@ int32_t check_subtrace_logged(const Algebra& algebra, const int32_t* alpha, int3
 
 // Working state of the quiet search, kept across the candidate pairs.
 struct QuietSubtrace {
-  std::vector<QuietOperation> operations;
   QuietClosure images;  // the images of the candidate
   QuietClosure back;    // the images of one image
   TupleSet good;        // images known to map back onto the candidate
@@ -162,9 +161,8 @@ void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const 
                             const Partition& beta) {
   const int32_t n = algebra.size;
   const int64_t limit = engine_capacity(n, 2);
-  quiet.operations = algebra_operations(algebra);
-  prepare_quiet_closure(quiet.images, n, 2, quiet.operations, limit);
-  prepare_quiet_closure(quiet.back, n, 2, quiet.operations, limit);
+  prepare_quiet_closure(quiet.images, n, 2, algebra.operations, limit);
+  prepare_quiet_closure(quiet.back, n, 2, algebra.operations, limit);
   if (is_compatible(algebra, beta.entries)) {
     // Every image of a pair in the congruence beta stays in beta: a closure that
     // holds all pairs of beta is complete.
