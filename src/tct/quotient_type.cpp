@@ -153,6 +153,7 @@ int32_t type_from_patterns(const ClassPatterns& seen) {
 // is not compatible with the operations (then the projection is no homomorphism).
 bool quotient_of(const Algebra& algebra, const Partition& alpha, std::vector<int32_t>& block,
                  std::vector<int32_t>& representative, std::vector<Operation>& operations) {
+  if (!is_compatible(algebra, alpha.entries)) return false;
   const int32_t n = algebra.size;
   block = alpha.entries;
   to_block_numbers(n, block.data());
@@ -163,24 +164,6 @@ bool quotient_of(const Algebra& algebra, const Partition& alpha, std::vector<int
     }
   }
   operations = quotient_operations(algebra, block, representative);
-  const int64_t q = static_cast<int64_t>(representative.size());
-  for (size_t o = 0; o < algebra.operations.size(); ++o) {
-    const Operation& op = algebra.operations[o];
-    for (size_t index = 0; index < op.table.size(); ++index) {
-      int64_t rest = static_cast<int64_t>(index);
-      int64_t image = 0;
-      int64_t weight = 1;
-      for (int32_t w = 0; w < op.arity; ++w) {
-        image += weight * block[static_cast<size_t>(rest % n)];
-        rest /= n;
-        weight *= q;
-      }
-      if (operations[o].table[static_cast<size_t>(image)] !=
-          block[static_cast<size_t>(op.table[index])]) {
-        return false;
-      }
-    }
-  }
   return true;
 }
 
