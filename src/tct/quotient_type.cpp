@@ -21,10 +21,7 @@
 namespace {
 
 struct TypeProbe {
-  int32_t first = 0;
-  int32_t second = 0;
   const int32_t* alpha = nullptr;
-  const int32_t* beta = nullptr;
   int32_t negation = NO;
   int32_t join_found = NO;
   int32_t meet_found = NO;
@@ -96,8 +93,8 @@ int32_t type_callback(const ClosureContext& context, void* user_data) {
 }
 
 // subtrace_type with the logged closure in A^4.
-int32_t subtrace_type_logged(const Algebra& algebra, const Partition& alpha, const Partition& beta,
-                             int32_t a, int32_t b, int32_t negation) {
+int32_t subtrace_type_logged(const Algebra& algebra, const Partition& alpha, int32_t a, int32_t b,
+                             int32_t negation) {
   VectorList list;
   list.length = 4;
   if (add_constant_vectors(list, algebra.size) != STATUS_SUCCESS) return STATUS_FAILURE;
@@ -106,10 +103,7 @@ int32_t subtrace_type_logged(const Algebra& algebra, const Partition& alpha, con
     if (add_unique_vector(row, list) == STATUS_FAILURE) return STATUS_FAILURE;
   }
   TypeProbe probe;
-  probe.first = a;
-  probe.second = b;
   probe.alpha = alpha.entries.data();
-  probe.beta = beta.entries.data();
   probe.negation = negation;
   StatusCode rc = generate_subpower(algebra, list, nullptr, type_callback, &probe);
   release_vectors(list);
@@ -230,7 +224,7 @@ int32_t subtrace_type(const Algebra& algebra, const Partition& alpha, const Part
     if (deeper_lines_hidden() && logged_closures_fit(algebra, beta, 4)) {
       type = subtrace_type_quiet(algebra, alpha, beta, a, b, negation);
     }
-    if (type == 0) type = subtrace_type_logged(algebra, alpha, beta, a, b, negation);
+    if (type == 0) type = subtrace_type_logged(algebra, alpha, a, b, negation);
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to compute type.");
     return STATUS_FAILURE;
