@@ -161,9 +161,6 @@ bool quotient_of(const Algebra& algebra, const Partition& alpha, std::vector<int
   return true;
 }
 
-// subtrace_type in (A/alpha)^4: the type; 0 when alpha is not a congruence or the
-// projected closure alone outgrows the engine's capacity (the logged closure then
-// decides, or reports); -21.
 // The number of 4-tuples of alpha-blocks inside one beta-block, when beta is a
 // congruence above alpha: every table of a binary polynomial on a beta-pair lies
 // in one beta-block. Otherwise 0 (no bound known).
@@ -184,6 +181,9 @@ int64_t table_bound(const Algebra& algebra, const Partition& alpha, const Partit
   return bound;
 }
 
+// subtrace_type in (A/alpha)^4: the type; 0 when alpha is not a congruence or the
+// projected closure alone outgrows the engine's capacity (the logged closure then
+// decides, or reports); -21.
 int32_t subtrace_type_quiet(const Algebra& algebra, const Partition& alpha, const Partition& beta,
                             int32_t a, int32_t b, int32_t negation) {
   std::vector<int32_t> block;
