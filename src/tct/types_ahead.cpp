@@ -33,19 +33,12 @@ struct AheadJob {
   time_t* last_report = nullptr;
 };
 
-Partition congruence_copy(const ConList& list, int32_t k) {
-  Partition p;
-  p.size = list.length;
-  p.entries.assign(vector_at(list, k), vector_at(list, k) + list.length);
-  return p;
-}
-
 int32_t quiet_cover_type(const AheadJob& job, int32_t i) {
   try {
     const int32_t lower = (*job.pairs)[2 * static_cast<size_t>(i)];
     const int32_t upper = (*job.pairs)[2 * static_cast<size_t>(i) + 1];
-    return quiet_quotient_type(*job.algebra, congruence_copy(*job.congruences, lower),
-                               congruence_copy(*job.congruences, upper));
+    return quiet_quotient_type(*job.algebra, congruence_at(*job.congruences, lower),
+                               congruence_at(*job.congruences, upper));
   } catch (const std::bad_alloc&) {
     return 0;
   }
