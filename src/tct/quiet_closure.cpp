@@ -109,12 +109,8 @@ bool advance_arguments(int32_t* args, int32_t arity, int32_t low, int32_t high) 
 }  // namespace
 
 int64_t engine_capacity(int32_t n, int32_t k) {
-  int64_t p = 1;
-  for (int32_t j = 0; j < k; ++j) {
-    p *= n;
-    if (p >= MAX_TABLE) return MAX_TABLE;
-  }
-  return p + 1 <= MAX_TABLE ? p + 1 : MAX_TABLE;
+  const int32_t power = bounded_power(n, k);  // -1 above 10,000,000
+  return power < 0 || power >= MAX_TABLE ? MAX_TABLE : power + 1;
 }
 
 uint64_t quiet_key(const QuietClosure& closure, const int32_t* tuple) {

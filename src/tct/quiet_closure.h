@@ -65,7 +65,7 @@ using QuietVisitor = int32_t (*)(const QuietClosure& closure, int32_t index, voi
 // -21 the stop request was seen; QUIET_FULL; or the visitor's failure value.
 int32_t run_quiet_closure(QuietClosure& closure, QuietVisitor visitor, void* user_data);
 
-// The engine's capacity for a run in A^k on n elements: n^k + 1 below 10,000,000,
+// The engine's capacity for a run in A^k on n >= 1 elements: n^k + 1 below 10,000,000,
 // otherwise 10,000,000.
 int64_t engine_capacity(int32_t n, int32_t k);
 
