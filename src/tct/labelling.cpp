@@ -452,13 +452,6 @@ void discard_labels(TypeLabelList& labels) {
   labels.count = 0;
 }
 
-Partition congruence_at(const ConList& list, int32_t k) {
-  Partition p;
-  p.size = list.length;
-  p.entries.assign(vector_at(list, k), vector_at(list, k) + list.length);
-  return p;
-}
-
 // The order with what the labelling derives from it.
 struct Covers {
   LatticeOrder order;
@@ -584,6 +577,13 @@ std::vector<int32_t> types_found_ahead(const Algebra& algebra, const ConList& co
 }
 
 }  // namespace
+
+Partition congruence_at(const ConList& list, int32_t k) {
+  Partition p;
+  p.size = list.length;
+  p.entries.assign(vector_at(list, k), vector_at(list, k) + list.length);
+  return p;
+}
 
 StatusCode moved_covers(const ConList& list, bool by_codes, std::vector<int32_t>& result) {
   Covers covers;

@@ -75,7 +75,7 @@ bool insert_tuple(QuietClosure& closure, const int32_t* candidate) {
 }
 
 // Computes operation `op` applied coordinatewise to the tuples `args`.
-void apply_operation(const QuietClosure& closure, const QuietOperation& op, const int32_t* args,
+void apply_operation(const QuietClosure& closure, const Operation& op, const int32_t* args,
                      int32_t* candidate) {
   const int32_t k = closure.k;
   for (int32_t m = 0; m < k; ++m) {
@@ -109,12 +109,8 @@ bool advance_arguments(int32_t* args, int32_t arity, int32_t low, int32_t high) 
 }  // namespace
 
 int64_t engine_capacity(int32_t n, int32_t k) {
-  int64_t p = 1;
-  for (int32_t j = 0; j < k; ++j) {
-    p *= n;
-    if (p >= MAX_TABLE) return MAX_TABLE;
-  }
-  return p + 1 <= MAX_TABLE ? p + 1 : MAX_TABLE;
+  const int32_t power = bounded_power(n, k);  // -1 above 10,000,000
+  return power < 0 || power >= MAX_TABLE ? MAX_TABLE : power + 1;
 }
 
 uint64_t quiet_key(const QuietClosure& closure, const int32_t* tuple) {
@@ -130,7 +126,7 @@ bool quiet_contains(const QuietClosure& closure, uint64_t key) {
 }
 
 void prepare_quiet_closure(QuietClosure& closure, int32_t base, int32_t k,
-                           const std::vector<QuietOperation>& operations, int64_t limit) {
+                           const std::vector<Operation>& operations, int64_t limit) {
   closure.base = base;
   closure.k = k;
   closure.operations = &operations;
@@ -138,7 +134,7 @@ void prepare_quiet_closure(QuietClosure& closure, int32_t base, int32_t k,
   closure.tuples.clear();
   closure.count = 0;
   int32_t largest = 0;
-  for (const QuietOperation& op : operations) largest = std::max(largest, op.arity);
+  for (const Operation& op : operations) largest = std::max(largest, op.arity);
   closure.place.assign(static_cast<size_t>(std::max(largest, 1)), 1);
   for (size_t w = 1; w < closure.place.size(); ++w) {
     closure.place[w] = closure.place[w - 1] * base;
@@ -211,7 +207,7 @@ bool stop_check_due(RunState& run) {
 }
 
 // Every pair of tuples over [0, high) with one of them in [low, high).
-int32_t try_binary(RunState& run, const QuietOperation& op, int32_t low, int32_t high) {
+int32_t try_binary(RunState& run, const Operation& op, int32_t low, int32_t high) {
   QuietClosure& closure = run.closure;
   const size_t k = static_cast<size_t>(closure.k);
   const int32_t* table = op.table.data();
@@ -235,7 +231,7 @@ int32_t try_binary(RunState& run, const QuietOperation& op, int32_t low, int32_t
 }
 
 // Every argument tuple over [0, high) that uses one of [low, high).
-int32_t try_tuples(RunState& run, const QuietOperation& op, int32_t low, int32_t high) {
+int32_t try_tuples(RunState& run, const Operation& op, int32_t low, int32_t high) {
   int32_t args[10] = {0};
   args[0] = low;
   for (bool more = true; more;
@@ -256,7 +252,7 @@ int32_t run_quiet_closure(QuietClosure& closure, QuietVisitor visitor, void* use
   int32_t low = std::min(closure.closed_prefix, closure.count);
   int32_t high = closure.count;
   for (bool first_pass = true;; first_pass = false) {
-    for (const QuietOperation& op : *closure.operations) {
+    for (const Operation& op : *closure.operations) {
       if (op.arity == 0 && !first_pass) continue;
       if (op.arity > 0 && high == 0) continue;
       int32_t rc = op.arity == 2 ? try_binary(run, op, low, high) : try_tuples(run, op, low, high);
@@ -289,21 +285,12 @@ bool is_compatible(const Algebra& algebra, const std::vector<int32_t>& partition
   return true;
 }
 
-std::vector<QuietOperation> algebra_operations(const Algebra& algebra) {
-  std::vector<QuietOperation> result(algebra.operations.size());
-  for (size_t o = 0; o < algebra.operations.size(); ++o) {
-    result[o].arity = algebra.operations[o].arity;
-    result[o].table = algebra.operations[o].table;
-  }
-  return result;
-}
-
-std::vector<QuietOperation> quotient_operations(const Algebra& algebra,
+std::vector<Operation> quotient_operations(const Algebra& algebra,
                                                 const std::vector<int32_t>& block,
                                                 const std::vector<int32_t>& representative) {
   const int64_t n = algebra.size;
   const int64_t q = static_cast<int64_t>(representative.size());
-  std::vector<QuietOperation> result(algebra.operations.size());
+  std::vector<Operation> result(algebra.operations.size());
   for (size_t o = 0; o < algebra.operations.size(); ++o) {
     const Operation& op = algebra.operations[o];
     int64_t entries = 1;

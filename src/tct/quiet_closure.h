@@ -15,12 +15,6 @@
 
 #include "data/data.h"
 
-// An operation on {0..base-1}: value at (x0..x(r-1)) at index x0 + base*x1 + ...
-struct QuietOperation {
-  int32_t arity = 0;
-  std::vector<int32_t> table;
-};
-
 // Set of tuple keys (base-`base` numbers of k digits).
 struct TupleSet {
   bool dense = true;
@@ -32,7 +26,7 @@ struct TupleSet {
 struct QuietClosure {
   int32_t base = 0;
   int32_t k = 0;
-  const std::vector<QuietOperation>* operations = nullptr;
+  const std::vector<Operation>* operations = nullptr;  // on {0..base-1}
   int64_t limit = 0;            // most tuples the run may hold; more gives QUIET_FULL
   int32_t closed_prefix = 0;    // leading generators that form a subuniverse
   int64_t bound = 0;            // no closure holds more tuples; reaching it ends the run
@@ -48,7 +42,7 @@ constexpr int32_t QUIET_FULL = -30;
 // Prepares `closure` for tuples of length k over `base` values under `operations`.
 // Throws std::bad_alloc when memory runs out (callers report).
 void prepare_quiet_closure(QuietClosure& closure, int32_t base, int32_t k,
-                           const std::vector<QuietOperation>& operations, int64_t limit);
+                           const std::vector<Operation>& operations, int64_t limit);
 
 // Empties the tuple list and the membership set for the next run.
 void clear_quiet_closure(QuietClosure& closure);
@@ -71,18 +65,15 @@ using QuietVisitor = int32_t (*)(const QuietClosure& closure, int32_t index, voi
 // -21 the stop request was seen; QUIET_FULL; or the visitor's failure value.
 int32_t run_quiet_closure(QuietClosure& closure, QuietVisitor visitor, void* user_data);
 
-// The engine's capacity for a run in A^k on n elements: n^k + 1 below 10,000,000,
+// The engine's capacity for a run in A^k on n >= 1 elements: n^k + 1 below 10,000,000,
 // otherwise 10,000,000.
 int64_t engine_capacity(int32_t n, int32_t k);
 
 // True when the partition (least-element form) is a congruence of the algebra.
 bool is_compatible(const Algebra& algebra, const std::vector<int32_t>& partition);
 
-// The operations of the algebra, as quiet operations on its own elements.
-std::vector<QuietOperation> algebra_operations(const Algebra& algebra);
-
 // The operations of A/alpha on block numbers 0..q-1 (`block` maps elements to
 // block numbers, `representative` blocks to their least elements).
-std::vector<QuietOperation> quotient_operations(const Algebra& algebra,
+std::vector<Operation> quotient_operations(const Algebra& algebra,
                                                 const std::vector<int32_t>& block,
                                                 const std::vector<int32_t>& representative);

@@ -21,10 +21,7 @@
 namespace {
 
 struct TypeProbe {
-  int32_t first = 0;
-  int32_t second = 0;
   const int32_t* alpha = nullptr;
-  const int32_t* beta = nullptr;
   int32_t negation = NO;
   int32_t join_found = NO;
   int32_t meet_found = NO;
@@ -96,8 +93,8 @@ int32_t type_callback(const ClosureContext& context, void* user_data) {
 }
 
 // subtrace_type with the logged closure in A^4.
-int32_t subtrace_type_logged(const Algebra& algebra, const Partition& alpha, const Partition& beta,
-                             int32_t a, int32_t b, int32_t negation) {
+int32_t subtrace_type_logged(const Algebra& algebra, const Partition& alpha, int32_t a, int32_t b,
+                             int32_t negation) {
   VectorList list;
   list.length = 4;
   if (add_constant_vectors(list, algebra.size) != STATUS_SUCCESS) return STATUS_FAILURE;
@@ -106,10 +103,7 @@ int32_t subtrace_type_logged(const Algebra& algebra, const Partition& alpha, con
     if (add_unique_vector(row, list) == STATUS_FAILURE) return STATUS_FAILURE;
   }
   TypeProbe probe;
-  probe.first = a;
-  probe.second = b;
   probe.alpha = alpha.entries.data();
-  probe.beta = beta.entries.data();
   probe.negation = negation;
   StatusCode rc = generate_subpower(algebra, list, nullptr, type_callback, &probe);
   release_vectors(list);
@@ -152,7 +146,8 @@ int32_t type_from_patterns(const ClassPatterns& seen) {
 // Block numbers of alpha and the least element of every block; false when alpha
 // is not compatible with the operations (then the projection is no homomorphism).
 bool quotient_of(const Algebra& algebra, const Partition& alpha, std::vector<int32_t>& block,
-                 std::vector<int32_t>& representative, std::vector<QuietOperation>& operations) {
+                 std::vector<int32_t>& representative, std::vector<Operation>& operations) {
+  if (!is_compatible(algebra, alpha.entries)) return false;
   const int32_t n = algebra.size;
   block = alpha.entries;
   to_block_numbers(n, block.data());
@@ -163,30 +158,9 @@ bool quotient_of(const Algebra& algebra, const Partition& alpha, std::vector<int
     }
   }
   operations = quotient_operations(algebra, block, representative);
-  const int64_t q = static_cast<int64_t>(representative.size());
-  for (size_t o = 0; o < algebra.operations.size(); ++o) {
-    const Operation& op = algebra.operations[o];
-    for (size_t index = 0; index < op.table.size(); ++index) {
-      int64_t rest = static_cast<int64_t>(index);
-      int64_t image = 0;
-      int64_t weight = 1;
-      for (int32_t w = 0; w < op.arity; ++w) {
-        image += weight * block[static_cast<size_t>(rest % n)];
-        rest /= n;
-        weight *= q;
-      }
-      if (operations[o].table[static_cast<size_t>(image)] !=
-          block[static_cast<size_t>(op.table[index])]) {
-        return false;
-      }
-    }
-  }
   return true;
 }
 
-// subtrace_type in (A/alpha)^4: the type; 0 when alpha is not a congruence or the
-// projected closure alone outgrows the engine's capacity (the logged closure then
-// decides, or reports); -21.
 // The number of 4-tuples of alpha-blocks inside one beta-block, when beta is a
 // congruence above alpha: every table of a binary polynomial on a beta-pair lies
 // in one beta-block. Otherwise 0 (no bound known).
@@ -207,11 +181,14 @@ int64_t table_bound(const Algebra& algebra, const Partition& alpha, const Partit
   return bound;
 }
 
+// subtrace_type in (A/alpha)^4: the type; 0 when alpha is not a congruence or the
+// projected closure alone outgrows the engine's capacity (the logged closure then
+// decides, or reports); -21.
 int32_t subtrace_type_quiet(const Algebra& algebra, const Partition& alpha, const Partition& beta,
                             int32_t a, int32_t b, int32_t negation) {
   std::vector<int32_t> block;
   std::vector<int32_t> representative;
-  std::vector<QuietOperation> operations;
+  std::vector<Operation> operations;
   if (!quotient_of(algebra, alpha, block, representative, operations)) return 0;
   const int32_t q = static_cast<int32_t>(representative.size());
   QuietClosure closure;
@@ -247,7 +224,7 @@ int32_t subtrace_type(const Algebra& algebra, const Partition& alpha, const Part
     if (deeper_lines_hidden() && logged_closures_fit(algebra, beta, 4)) {
       type = subtrace_type_quiet(algebra, alpha, beta, a, b, negation);
     }
-    if (type == 0) type = subtrace_type_logged(algebra, alpha, beta, a, b, negation);
+    if (type == 0) type = subtrace_type_logged(algebra, alpha, a, b, negation);
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to compute type.");
     return STATUS_FAILURE;

@@ -105,10 +105,9 @@ int32_t check_subtrace_logged(const Algebra& algebra, const int32_t* alpha, int3
 
 // Working state of the quiet search, kept across the candidate pairs.
 struct QuietSubtrace {
-  std::vector<QuietOperation> operations;
   QuietClosure images;  // the images of the candidate
   QuietClosure back;    // the images of one image
-  TupleSet good;        // images known to map back onto the candidate
+  std::vector<uint64_t> good;  // bitset of images known to map back onto the candidate
   std::vector<uint64_t> good_keys;
   std::vector<uint64_t> not_subtraces;  // bitset of pairs known not to be subtraces
   const int32_t* alpha = nullptr;
@@ -120,7 +119,7 @@ struct QuietSubtrace {
 int32_t back_visitor(const QuietClosure& closure, int32_t index, void* user_data) {
   const QuietSubtrace& quiet = *static_cast<const QuietSubtrace*>(user_data);
   const uint64_t key = quiet_key(closure, closure.tuples.data() + 2 * static_cast<size_t>(index));
-  const bool known = ((quiet.good.bits[key >> 6] >> (key & 63)) & 1) != 0;
+  const bool known = ((quiet.good[key >> 6] >> (key & 63)) & 1) != 0;
   return known ? STATUS_STOPPED_EARLY : STATUS_SUCCESS;
 }
 
@@ -153,7 +152,7 @@ int32_t images_visitor(const QuietClosure& closure, int32_t index, void* user_da
   int32_t verdict = maps_back(quiet, x, y, closure.base);
   if (verdict == NO) return STATUS_STOPPED_EARLY;
   if (verdict != YES) return verdict;
-  quiet.good.bits[key >> 6] |= uint64_t{1} << (key & 63);
+  quiet.good[key >> 6] |= uint64_t{1} << (key & 63);
   quiet.good_keys.push_back(key);
   return STATUS_SUCCESS;
 }
@@ -162,9 +161,8 @@ void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const 
                             const Partition& beta) {
   const int32_t n = algebra.size;
   const int64_t limit = engine_capacity(n, 2);
-  quiet.operations = algebra_operations(algebra);
-  prepare_quiet_closure(quiet.images, n, 2, quiet.operations, limit);
-  prepare_quiet_closure(quiet.back, n, 2, quiet.operations, limit);
+  prepare_quiet_closure(quiet.images, n, 2, algebra.operations, limit);
+  prepare_quiet_closure(quiet.back, n, 2, algebra.operations, limit);
   if (is_compatible(algebra, beta.entries)) {
     // Every image of a pair in the congruence beta stays in beta: a closure that
     // holds all pairs of beta is complete.
@@ -176,9 +174,8 @@ void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const 
     quiet.images.bound = pairs;
     quiet.back.bound = pairs;
   }
-  quiet.good.dense = true;
-  quiet.good.bits.assign((static_cast<size_t>(n) * static_cast<size_t>(n) + 63) / 64, 0);
-  quiet.not_subtraces.assign(quiet.good.bits.size(), 0);
+  quiet.good.assign((static_cast<size_t>(n) * static_cast<size_t>(n) + 63) / 64, 0);
+  quiet.not_subtraces.assign(quiet.good.size(), 0);
   quiet.alpha = alpha;
 }
 
@@ -186,11 +183,11 @@ void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const 
 // capacity (the logged form then reports it).
 int32_t check_subtrace_quiet(QuietSubtrace& quiet, int32_t a, int32_t b, int32_t n,
                              int32_t& negation) {
-  for (uint64_t key : quiet.good_keys) quiet.good.bits[key >> 6] &= ~(uint64_t{1} << (key & 63));
+  for (uint64_t key : quiet.good_keys) quiet.good[key >> 6] &= ~(uint64_t{1} << (key & 63));
   quiet.good_keys.clear();
   const int32_t pair[2] = {a, b};
   const uint64_t key = quiet_key(quiet.images, pair);
-  quiet.good.bits[key >> 6] |= uint64_t{1} << (key & 63);
+  quiet.good[key >> 6] |= uint64_t{1} << (key & 63);
   quiet.good_keys.push_back(key);
   quiet.first = a;
   quiet.second = b;

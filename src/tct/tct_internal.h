@@ -30,6 +30,9 @@ bool deeper_lines_hidden();
 // one still finds an answer, making the outcome depend on the verbosity.
 bool logged_closures_fit(const Algebra& algebra, const Partition& beta, int32_t k);
 
+// A copy of congruence k of `list`. Throws std::bad_alloc.
+Partition congruence_at(const ConList& list, int32_t k);
+
 // For every cover (c, d) of `list`, in label-list order, appends c, d and the
 // cover (lower, upper) it moves up to, or -1, -1 when it has none. With
 // `by_codes` the order matrix of order_partitions is used, otherwise

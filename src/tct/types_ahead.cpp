@@ -27,41 +27,32 @@ struct AheadJob {
   const std::vector<int32_t>* pairs = nullptr;
   int32_t* types = nullptr;
   int32_t count = 0;
-  std::atomic<int32_t> next{0};
   std::atomic<int32_t> done{0};
   time_t start = 0;
   time_t* last_report = nullptr;
 };
 
-Partition congruence_copy(const ConList& list, int32_t k) {
-  Partition p;
-  p.size = list.length;
-  p.entries.assign(vector_at(list, k), vector_at(list, k) + list.length);
-  return p;
-}
-
 int32_t quiet_cover_type(const AheadJob& job, int32_t i) {
   try {
     const int32_t lower = (*job.pairs)[2 * static_cast<size_t>(i)];
     const int32_t upper = (*job.pairs)[2 * static_cast<size_t>(i) + 1];
-    return quiet_quotient_type(*job.algebra, congruence_copy(*job.congruences, lower),
-                               congruence_copy(*job.congruences, upper));
+    return quiet_quotient_type(*job.algebra, congruence_at(*job.congruences, lower),
+                               congruence_at(*job.congruences, upper));
   } catch (const std::bad_alloc&) {
     return 0;
   }
 }
 
-void ahead_lane(void* data, int32_t lane) {
+void ahead_cover(void* data, int64_t index, int32_t lane) {
   AheadJob& job = *static_cast<AheadJob*>(data);
-  for (int32_t i = job.next.fetch_add(1); i < job.count; i = job.next.fetch_add(1)) {
-    if (stop_requested()) return;  // the loop sees the flag at its next cover
-    job.types[i] = quiet_cover_type(job, i);
-    const int32_t done = job.done.fetch_add(1) + 1;
-    // Lane 0 is the calling thread, the only one that may write a line.
-    if (lane == 0) {
-      report_progress(job.start, *job.last_report, static_cast<double>(done) / job.count,
-                      "Computing labels.");
-    }
+  if (stop_requested()) return;  // the loop sees the flag at its next cover
+  const int32_t i = static_cast<int32_t>(index);
+  job.types[i] = quiet_cover_type(job, i);
+  const int32_t done = job.done.fetch_add(1) + 1;
+  // Lane 0 is the calling thread, the only one that may write a line.
+  if (lane == 0) {
+    report_progress(job.start, *job.last_report, static_cast<double>(done) / job.count,
+                    "Computing labels.");
   }
 }
 
@@ -97,6 +88,5 @@ void type_covers_ahead(const Algebra& algebra, const ConList& congruences,
   job.count = static_cast<int32_t>(covers);
   job.start = start;
   job.last_report = &last_report;
-  const int32_t lanes = static_cast<int32_t>(std::min<size_t>(covers, thread_count()));
-  (void)run_lanes(lanes, ahead_lane, &job);
+  parallel_for(job.count, ahead_cover, &job);
 }
