@@ -515,7 +515,6 @@ bool set_up_part(PartJob<Store>& job, double tuples) {
   const int32_t arity = job.op->arity;
   job.rows = 1;
   for (int32_t w = 1; w < arity; ++w) job.rows *= job.high;
-  (void)tuples;
   const int64_t chunk_tuples = parallel_chunk_tuples;
   if (job.high >= chunk_tuples) {
     job.pieces = (job.high + chunk_tuples - 1) / chunk_tuples;
