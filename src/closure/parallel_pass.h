@@ -224,7 +224,7 @@ void found_add(Found<Key>& found, const Key& key, uint32_t hash, HashOf hash_of)
 
 template <typename Store>
 struct PartJob {
-  using Key = typename std::remove_reference_t<decltype(std::declval<Store>().keys[0])>;
+  using Key = typename Store::Key;
   Run* run = nullptr;
   Store* store = nullptr;
   const Operation* op = nullptr;
