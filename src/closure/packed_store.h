@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "closure/engine_run.h"
@@ -29,8 +30,9 @@ struct Chunk {
 };
 
 // Vectors whose k coordinates of `bits` bits each fit into one Key.
-template <typename Key>
+template <typename K>
 struct PackedStore {
+  using Key = K;
   int32_t bits = 1;
   Key coordinate_mask = 1;
   std::vector<Key> keys;  // key of every vector of the list
@@ -59,6 +61,16 @@ Key pack(const PackedStore<Key>& store, const int32_t* v, int32_t k) {
     key |= static_cast<Key>(v[m]) << shift;
   }
   return key;
+}
+
+template <typename Key>
+inline uint32_t key_hash(const PackedStore<Key>&, Key key) {
+  return hash_key(key);
+}
+
+template <typename Key>
+inline int32_t key_coordinate(const PackedStore<Key>& store, Key key, int32_t m) {
+  return static_cast<int32_t>((key >> (m * store.bits)) & store.coordinate_mask);
 }
 
 template <typename Key>
@@ -115,9 +127,17 @@ void consider_bitset(Run& run, PackedStore<Key>& store) {
   std::vector<uint32_t>().swap(run.index.slots);
 }
 
+// A key as an argument: one-word keys by value, several words by reference.
 template <typename Key>
-StatusCode add_packed(Run& run, PackedStore<Key>& store, int32_t operation, int32_t arity,
-                      const int32_t* tuple, Key key, uint32_t hash, uint64_t position) {
+using KeyArgument = std::conditional_t<std::is_integral_v<Key>, Key, const Key&>;
+
+// Appends `key` as a new vector of the list and links it in (position from the
+// failed lookup); for the one-word and several-word stores alike.
+
+template <typename Store>
+StatusCode add_key(Run& run, Store& store, int32_t operation, int32_t arity,
+                   const int32_t* tuple, KeyArgument<typename Store::Key> key, uint32_t hash,
+                   uint64_t position) {
   const int32_t c = run.vectors->count;
   if (!grow_rows(run, c)) return STATUS_FAILURE;
   try {
@@ -127,9 +147,7 @@ StatusCode add_packed(Run& run, PackedStore<Key>& store, int32_t operation, int3
     return STATUS_FAILURE;
   }
   int32_t* row = vector_at(*run.vectors, c);
-  for (int32_t m = 0, shift = 0; m < run.k; ++m, shift += store.bits) {
-    row[m] = static_cast<int32_t>((key >> shift) & store.coordinate_mask);
-  }
+  for (int32_t m = 0; m < run.k; ++m) row[m] = key_coordinate(store, key, m);
   run.vectors->count = c + 1;
   return announce_vector(run, c, operation, arity, tuple);
 }
@@ -166,11 +184,12 @@ StatusCode prepare_store(Run& run, PackedStore<Key>& store) {
   return STATUS_SUCCESS;
 }
 
-// Generator i: -1 when it is new (and now indexed), -2 after reporting a repeat.
-template <typename Key>
-StatusCode index_generator(Run& run, PackedStore<Key>& store, int32_t i) {
-  Key key = pack(store, vector_at(*run.vectors, i), run.k);
-  uint32_t hash = hash_key(key);
+// Generator i: -1 when it is new (and now indexed), -2 after reporting a repeat;
+// for the one-word and several-word stores alike (the row store has its own).
+template <typename Store>
+StatusCode index_generator(Run& run, Store& store, int32_t i) {
+  const auto key = pack(store, vector_at(*run.vectors, i), run.k);
+  const uint32_t hash = key_hash(store, key);
   uint64_t position = 0;
   if (contains_key(run, store, key, hash, position)) {
     msg_error("Error: same generator used twice. EC 0008");
@@ -248,7 +267,7 @@ StatusCode run_row(Run& run, PackedStore<Key>& store, int32_t operation, int32_t
     }
     tuple[0] = t0;
     settle(run, clock, t0 + 1);
-    StatusCode rc = add_packed(run, store, operation, arity, tuple, key, hash, position);
+    StatusCode rc = add_key(run, store, operation, arity, tuple, key, hash, position);
     if (rc != STATUS_SUCCESS) return rc;
     keys = store.keys.data();
     bitset = store.bitset.data();
@@ -285,8 +304,8 @@ StatusCode run_row_batched(Run& run, PackedStore<Key>& store, int32_t operation,
       if (contains_key(run, store, batch_keys[j], batch_hashes[j], position)) continue;
       tuple[0] = t0;
       settle(run, clock, t0 + 1);
-      StatusCode rc = add_packed(run, store, operation, arity, tuple, batch_keys[j],
-                                 batch_hashes[j], position);
+      StatusCode rc = add_key(run, store, operation, arity, tuple, batch_keys[j],
+                              batch_hashes[j], position);
       if (rc != STATUS_SUCCESS) return rc;
     }
   }
@@ -351,7 +370,7 @@ StatusCode evaluate_constant(Run& run, PackedStore<Key>& store, int32_t operatio
   const uint32_t hash = hash_key(key);
   uint64_t position = 0;
   if (contains_key(run, store, key, hash, position)) return STATUS_SUCCESS;
-  return add_packed(run, store, operation, 0, tuple, key, hash, position);
+  return add_key(run, store, operation, 0, tuple, key, hash, position);
 }
 
 }  // namespace closure_engine

@@ -43,15 +43,6 @@ constexpr int32_t kLargestPartBitsetBits = 28;
 // What a parallel part needs of a store, for the one-word and several-word keys.
 // ---------------------------------------------------------------------------
 template <typename Key>
-inline uint32_t key_hash(const PackedStore<Key>&, Key key) {
-  return hash_key(key);
-}
-template <int W>
-inline uint32_t key_hash(const WordStore<W>&, const typename WordStore<W>::Key& key) {
-  return hash_words<W>(key);
-}
-
-template <typename Key>
 inline bool key_present(const Run& run, const PackedStore<Key>& store, Key key) {
   uint64_t position = 0;
   return contains_key(run, store, key, store.bitset_on ? 0u : hash_key(key), position);
@@ -60,18 +51,7 @@ template <int W>
 inline bool key_present(const Run& run, const WordStore<W>& store,
                         const typename WordStore<W>::Key& key) {
   uint64_t position = 0;
-  return contains_words(run, store, key, hash_words<W>(key), position);
-}
-
-template <typename Key>
-inline int32_t key_coordinate(const PackedStore<Key>& store, Key key, int32_t m) {
-  return static_cast<int32_t>((key >> (m * store.bits)) & store.coordinate_mask);
-}
-template <int W>
-inline int32_t key_coordinate(const WordStore<W>& store, const typename WordStore<W>::Key& key,
-                              int32_t m) {
-  return static_cast<int32_t>((key[m / store.per_word] >> ((m % store.per_word) * store.bits)) &
-                              store.coordinate_mask);
+  return contains_key(run, store, key, hash_words<W>(key), position);
 }
 
 // Links `key` into the store as vector `number`. Throws std::bad_alloc.
@@ -87,8 +67,8 @@ inline void link_found(Run& run, WordStore<W>& store, const typename WordStore<W
                        int32_t number) {
   const uint32_t hash = hash_words<W>(key);
   uint64_t position = 0;
-  (void)contains_words(run, store, key, hash, position);
-  link_words(run, store, key, hash, number, position);
+  (void)contains_key(run, store, key, hash, position);
+  link_key(run, store, key, hash, number, position);
 }
 
 // Room for a lane's own row tables; throws std::bad_alloc.
@@ -244,7 +224,7 @@ void found_add(Found<Key>& found, const Key& key, uint32_t hash, HashOf hash_of)
 
 template <typename Store>
 struct PartJob {
-  using Key = typename std::remove_reference_t<decltype(std::declval<Store>().keys[0])>;
+  using Key = typename Store::Key;
   Run* run = nullptr;
   Store* store = nullptr;
   const Operation* op = nullptr;
@@ -535,7 +515,6 @@ bool set_up_part(PartJob<Store>& job, double tuples) {
   const int32_t arity = job.op->arity;
   job.rows = 1;
   for (int32_t w = 1; w < arity; ++w) job.rows *= job.high;
-  (void)tuples;
   const int64_t chunk_tuples = parallel_chunk_tuples;
   if (job.high >= chunk_tuples) {
     job.pieces = (job.high + chunk_tuples - 1) / chunk_tuples;

@@ -48,12 +48,24 @@ uint32_t hash_words(const std::array<uint64_t, W>& key) {
 }
 
 template <int W>
-typename WordStore<W>::Key pack_words(const WordStore<W>& store, const int32_t* v, int32_t k) {
+typename WordStore<W>::Key pack(const WordStore<W>& store, const int32_t* v, int32_t k) {
   typename WordStore<W>::Key key{};
   for (int32_t m = 0; m < k; ++m) {
     key[m / store.per_word] |= static_cast<uint64_t>(v[m]) << ((m % store.per_word) * store.bits);
   }
   return key;
+}
+
+template <int W>
+inline uint32_t key_hash(const WordStore<W>&, const typename WordStore<W>::Key& key) {
+  return hash_words<W>(key);
+}
+
+template <int W>
+inline int32_t key_coordinate(const WordStore<W>& store, const typename WordStore<W>::Key& key,
+                              int32_t m) {
+  return static_cast<int32_t>((key[m / store.per_word] >> ((m % store.per_word) * store.bits)) &
+                              store.coordinate_mask);
 }
 
 // Word by word: std::array's comparison would call memcmp for every probe.
@@ -65,8 +77,8 @@ inline bool same_words(const std::array<uint64_t, W>& a, const std::array<uint64
 }
 
 template <int W>
-bool contains_words(const Run& run, const WordStore<W>& store,
-                    const typename WordStore<W>::Key& key, uint32_t hash, uint64_t& position) {
+bool contains_key(const Run& run, const WordStore<W>& store,
+                  const typename WordStore<W>::Key& key, uint32_t hash, uint64_t& position) {
   const typename WordStore<W>::Key* keys = store.keys.data();
   return closure_index::find_in_index(
              run.index, hash, [keys, &key](int32_t v) { return same_words<W>(keys[v], key); },
@@ -76,8 +88,8 @@ bool contains_words(const Run& run, const WordStore<W>& store,
 // Links `key` in as vector number c. Throws std::bad_alloc and leaves the store and
 // the index unchanged.
 template <int W>
-void link_words(Run& run, WordStore<W>& store, const typename WordStore<W>::Key& key,
-                uint32_t hash, int32_t c, uint64_t position) {
+void link_key(Run& run, WordStore<W>& store, const typename WordStore<W>::Key& key,
+              uint32_t hash, int32_t c, uint64_t position) {
   closure_index::reserve_more(store.keys, 1);
   store.keys.push_back(key);
   try {
@@ -87,27 +99,6 @@ void link_words(Run& run, WordStore<W>& store, const typename WordStore<W>::Key&
     store.keys.pop_back();
     throw;
   }
-}
-
-template <int W>
-StatusCode add_words(Run& run, WordStore<W>& store, int32_t operation, int32_t arity,
-                     const int32_t* tuple, const typename WordStore<W>::Key& key, uint32_t hash,
-                     uint64_t position) {
-  const int32_t c = run.vectors->count;
-  if (!grow_rows(run, c)) return STATUS_FAILURE;
-  try {
-    link_words(run, store, key, hash, c, position);
-  } catch (const std::bad_alloc&) {
-    index_full(run, c);
-    return STATUS_FAILURE;
-  }
-  int32_t* row = vector_at(*run.vectors, c);
-  for (int32_t m = 0; m < run.k; ++m) {
-    row[m] = static_cast<int32_t>((key[m / store.per_word] >> ((m % store.per_word) * store.bits)) &
-                                  store.coordinate_mask);
-  }
-  run.vectors->count = c + 1;
-  return announce_vector(run, c, operation, arity, tuple);
 }
 
 // Working arrays; the chunk tables get all the room they can ever need now.
@@ -125,24 +116,6 @@ StatusCode prepare_store(Run& run, WordStore<W>& store) {
                                largest_chunk_tables(store.per_word, store.bits));
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory. EC 0007");
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
-}
-
-template <int W>
-StatusCode index_generator(Run& run, WordStore<W>& store, int32_t i) {
-  const typename WordStore<W>::Key key = pack_words(store, vector_at(*run.vectors, i), run.k);
-  const uint32_t hash = hash_words<W>(key);
-  uint64_t position = 0;
-  if (contains_words(run, store, key, hash, position)) {
-    msg_error("Error: same generator used twice. EC 0008");
-    return STATUS_FAILURE;
-  }
-  try {
-    link_words(run, store, key, hash, i, position);
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory. EC 0006");
     return STATUS_FAILURE;
   }
   return STATUS_SUCCESS;
@@ -215,10 +188,10 @@ StatusCode run_word_row(Run& run, WordStore<W>& store, int32_t operation, int32_
     const typename WordStore<W>::Key key = evaluate(keys[t0]);
     const uint32_t hash = hash_words<W>(key);
     uint64_t position = 0;
-    if (contains_words(run, store, key, hash, position)) continue;
+    if (contains_key(run, store, key, hash, position)) continue;
     tuple[0] = t0;
     settle(run, clock, t0 + 1);
-    StatusCode rc = add_words(run, store, operation, arity, tuple, key, hash, position);
+    StatusCode rc = add_key(run, store, operation, arity, tuple, key, hash, position);
     if (rc != STATUS_SUCCESS) return rc;
     keys = store.keys.data();
   }
@@ -290,8 +263,8 @@ StatusCode evaluate_constant(Run& run, WordStore<W>& store, int32_t operation, i
   }
   const uint32_t hash = hash_words<W>(key);
   uint64_t position = 0;
-  if (contains_words(run, store, key, hash, position)) return STATUS_SUCCESS;
-  return add_words(run, store, operation, 0, tuple, key, hash, position);
+  if (contains_key(run, store, key, hash, position)) return STATUS_SUCCESS;
+  return add_key(run, store, operation, 0, tuple, key, hash, position);
 }
 
 }  // namespace closure_engine
