@@ -57,15 +57,9 @@ struct JoinRun {
 // Pool number of the join of list members i and j.
 int32_t member_join(JoinRun& run, int32_t i, int32_t j) {
   JoinLattice& L = run.lattice;
-  int32_t x = L.visible_pool[i];
-  int32_t y = L.visible_pool[j];
-  if (!L.pool_joins.empty())
-    return L.pool_joins[static_cast<size_t>(x) + static_cast<size_t>(L.pool_joins_size) * y];
-  if (!L.direct.empty()) {
-    int32_t z = L.direct[static_cast<size_t>(L.visible_gen[i] | L.visible_gen[j])];
-    if (z >= 0) return z;
-  }
-  return join_elements(L, x, y);
+  int32_t z = read_member_join(L, i, j);
+  if (z >= 0) return z;
+  return join_elements(L, L.visible_pool[i], L.visible_pool[j]);
 }
 
 // The join of members i and j into `x`. A join that is new to the pool is stored
