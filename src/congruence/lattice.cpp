@@ -111,10 +111,13 @@ void count_pairs(PassCount& c, const ConList& list, int32_t pairs) {
 }
 
 // Counts a run of `pairs` pairs none of which adds a member, as counting them one
-// by one would: a progress report at every 500th pair, and after each report
-// with pairs still to come the stop test the next pair would make (false when
-// it asks for a stop).
+// by one would: the stop test of the first pair, a progress report at every
+// 500th pair, and after each report with pairs still to come the stop test the
+// next pair would make (false when it asks for a stop). An empty run tests
+// nothing.
 bool count_span(PassCount& c, const ConList& list, int64_t pairs) {
+  if (pairs == 0) return true;
+  if (stop_requested()) return false;
   while (pairs > 0) {
     int32_t step = static_cast<int32_t>(std::min<int64_t>(pairs, 500 - c.counter));
     count_pairs(c, list, step);
@@ -148,15 +151,10 @@ StatusCode walk_scanned_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
                              const std::vector<std::vector<JoinCandidate>>& rows,
                              bool show_new) {
   ConList& list = *run.list;
-  auto skip = [&](int32_t pairs) {
-    if (pairs == 0) return true;
-    if (stop_requested()) return false;
-    return count_span(c, list, pairs);
-  };
   for (int32_t j = 0; j < m; ++j) {
     int32_t at = std::max(j + 1, lo);
     for (const JoinCandidate& candidate : rows[static_cast<size_t>(j)]) {
-      if (!skip(candidate.i - at) || stop_requested()) return STATUS_INTERRUPTED;
+      if (!count_span(c, list, candidate.i - at) || stop_requested()) return STATUS_INTERRUPTED;
       count_pairs(c, list, 1);
       int32_t x = candidate.x;
       if (x < 0 && join_members(run, candidate.i, j, x) != STATUS_SUCCESS) return STATUS_FAILURE;
@@ -164,7 +162,7 @@ StatusCode walk_scanned_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
         return STATUS_FAILURE;
       at = candidate.i + 1;
     }
-    if (at < m && !skip(m - at)) return STATUS_INTERRUPTED;
+    if (!count_span(c, list, m - at)) return STATUS_INTERRUPTED;
   }
   return STATUS_SUCCESS;
 }
@@ -214,8 +212,6 @@ StatusCode walk_keyed_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
   }
   int64_t counted = 0;
   auto count_up_to = [&](int64_t pairs) {
-    if (counted == pairs) return true;
-    if (stop_requested()) return false;
     int64_t span = pairs - counted;
     counted = pairs;
     return count_span(c, list, span);
