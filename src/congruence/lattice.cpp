@@ -167,12 +167,13 @@ StatusCode walk_scanned_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
   return STATUS_SUCCESS;
 }
 
-// The pool element of a keyed pass's join: read, found by its bitset, added from
-// its partition, or folded. -2 after reporting when there is no room for it.
+// The pool element of a keyed pass's join: found by its key or by the bitset of
+// its partition, added from its partition, or folded. -2 after reporting when
+// there is no room for it.
 StatusCode keyed_join_element(JoinRun& run, const KeyedPass& pass, const KeyedJoin& join,
                               int32_t i, int32_t j, int32_t& x) {
   JoinLattice& L = run.lattice;
-  x = join.x >= 0 ? join.x : L.direct[static_cast<size_t>(join.key)];
+  x = L.direct[static_cast<size_t>(join.key)];
   if (x >= 0) return STATUS_SUCCESS;
   if (join.partition < 0) return join_members(run, i, j, x);
   x = L.direct[static_cast<size_t>(join.gen)];

@@ -121,8 +121,9 @@ PassScanResult scan_join_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
 struct KeyedJoin {
   uint64_t place = 0;      // (j << 32) | i of the key's first pair (i > j)
   uint64_t key = 0;        // gen(i) | gen(j)
-  int32_t x = -1;          // the pool element with bitset `key`, or -1
-  int32_t partition = -1;  // with x = -1: the join's partition in KeyedPass::partitions
+  // When no pool element had the bitset `key` at the scan: the join's partition
+  // in KeyedPass::partitions, or -1 when it was not computed.
+  int32_t partition = -1;
   uint64_t gen = 0;        // with a partition: its bitset word
 };
 struct KeyedPass {
