@@ -156,9 +156,7 @@ StatusCode walk_scanned_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
     for (const JoinCandidate& candidate : rows[static_cast<size_t>(j)]) {
       if (!count_span(c, list, candidate.i - at) || stop_requested()) return STATUS_INTERRUPTED;
       count_pairs(c, list, 1);
-      int32_t x = candidate.x;
-      if (x < 0 && join_members(run, candidate.i, j, x) != STATUS_SUCCESS) return STATUS_FAILURE;
-      if (visit_join(run, candidate.i, j, x, show_new, false) != STATUS_SUCCESS)
+      if (visit_join(run, candidate.i, j, candidate.x, show_new, false) != STATUS_SUCCESS)
         return STATUS_FAILURE;
       at = candidate.i + 1;
     }

@@ -223,7 +223,7 @@ void scan_lane(void* data, int32_t) {
     try {
       for (int32_t i = std::max(j + 1, s.lo); i < s.m; ++i) {
         int32_t x = read_member_join(L, i, j);
-        if (x < 0 || L.visible[static_cast<size_t>(x)] < 0) row.push_back(JoinCandidate{i, x});
+        if (L.visible[static_cast<size_t>(x)] < 0) row.push_back(JoinCandidate{i, x});
       }
     } catch (const std::bad_alloc&) {
       s.failed.store(true, std::memory_order_relaxed);
@@ -236,8 +236,7 @@ void scan_lane(void* data, int32_t) {
 
 PassScanResult scan_join_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
                               std::vector<std::vector<JoinCandidate>>& rows) {
-  if (!pool_usable() || (lattice.pool_joins.empty() && lattice.direct.empty()) ||
-      !pass_worth_sharing(m, lo))
+  if (!pool_usable() || lattice.pool_joins.empty() || !pass_worth_sharing(m, lo))
     return PASS_SCAN_SKIPPED;
   try {
     rows.assign(static_cast<size_t>(m), std::vector<JoinCandidate>());
