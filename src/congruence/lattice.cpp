@@ -57,15 +57,9 @@ struct JoinRun {
 // Pool number of the join of list members i and j.
 int32_t member_join(JoinRun& run, int32_t i, int32_t j) {
   JoinLattice& L = run.lattice;
-  int32_t x = L.visible_pool[i];
-  int32_t y = L.visible_pool[j];
-  if (!L.pool_joins.empty())
-    return L.pool_joins[static_cast<size_t>(x) + static_cast<size_t>(L.pool_joins_size) * y];
-  if (!L.direct.empty()) {
-    int32_t z = L.direct[static_cast<size_t>(L.visible_gen[i] | L.visible_gen[j])];
-    if (z >= 0) return z;
-  }
-  return join_elements(L, x, y);
+  int32_t z = read_member_join(L, i, j);
+  if (z >= 0) return z;
+  return join_elements(L, L.visible_pool[i], L.visible_pool[j]);
 }
 
 // The join of members i and j into `x`. A join that is new to the pool is stored
@@ -117,10 +111,13 @@ void count_pairs(PassCount& c, const ConList& list, int32_t pairs) {
 }
 
 // Counts a run of `pairs` pairs none of which adds a member, as counting them one
-// by one would: a progress report at every 500th pair, and after each report
-// with pairs still to come the stop test the next pair would make (false when
-// it asks for a stop).
+// by one would: the stop test of the first pair, a progress report at every
+// 500th pair, and after each report with pairs still to come the stop test the
+// next pair would make (false when it asks for a stop). An empty run tests
+// nothing.
 bool count_span(PassCount& c, const ConList& list, int64_t pairs) {
+  if (pairs == 0) return true;
+  if (stop_requested()) return false;
   while (pairs > 0) {
     int32_t step = static_cast<int32_t>(std::min<int64_t>(pairs, 500 - c.counter));
     count_pairs(c, list, step);
@@ -154,33 +151,27 @@ StatusCode walk_scanned_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
                              const std::vector<std::vector<JoinCandidate>>& rows,
                              bool show_new) {
   ConList& list = *run.list;
-  auto skip = [&](int32_t pairs) {
-    if (pairs == 0) return true;
-    if (stop_requested()) return false;
-    return count_span(c, list, pairs);
-  };
   for (int32_t j = 0; j < m; ++j) {
     int32_t at = std::max(j + 1, lo);
     for (const JoinCandidate& candidate : rows[static_cast<size_t>(j)]) {
-      if (!skip(candidate.i - at) || stop_requested()) return STATUS_INTERRUPTED;
+      if (!count_span(c, list, candidate.i - at) || stop_requested()) return STATUS_INTERRUPTED;
       count_pairs(c, list, 1);
-      int32_t x = candidate.x;
-      if (x < 0 && join_members(run, candidate.i, j, x) != STATUS_SUCCESS) return STATUS_FAILURE;
-      if (visit_join(run, candidate.i, j, x, show_new, false) != STATUS_SUCCESS)
+      if (visit_join(run, candidate.i, j, candidate.x, show_new, false) != STATUS_SUCCESS)
         return STATUS_FAILURE;
       at = candidate.i + 1;
     }
-    if (at < m && !skip(m - at)) return STATUS_INTERRUPTED;
+    if (!count_span(c, list, m - at)) return STATUS_INTERRUPTED;
   }
   return STATUS_SUCCESS;
 }
 
-// The pool element of a keyed pass's join: read, found by its bitset, added from
-// its partition, or folded. -2 after reporting when there is no room for it.
+// The pool element of a keyed pass's join: found by its key or by the bitset of
+// its partition, added from its partition, or folded. -2 after reporting when
+// there is no room for it.
 StatusCode keyed_join_element(JoinRun& run, const KeyedPass& pass, const KeyedJoin& join,
                               int32_t i, int32_t j, int32_t& x) {
   JoinLattice& L = run.lattice;
-  x = join.x >= 0 ? join.x : L.direct[static_cast<size_t>(join.key)];
+  x = L.direct[static_cast<size_t>(join.key)];
   if (x >= 0) return STATUS_SUCCESS;
   if (join.partition < 0) return join_members(run, i, j, x);
   x = L.direct[static_cast<size_t>(join.gen)];
@@ -220,8 +211,6 @@ StatusCode walk_keyed_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
   }
   int64_t counted = 0;
   auto count_up_to = [&](int64_t pairs) {
-    if (counted == pairs) return true;
-    if (stop_requested()) return false;
     int64_t span = pairs - counted;
     counted = pairs;
     return count_span(c, list, span);

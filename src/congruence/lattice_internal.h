@@ -100,7 +100,7 @@ inline int32_t read_member_join(const JoinLattice& lattice, int32_t i, int32_t j
 }
 
 // A pair of a join pass whose join is not a member when the pass starts: the
-// member i (j is the row) and the join's pool number, -1 when it must be folded.
+// member i (j is the row) and the join's pool number.
 struct JoinCandidate {
   int32_t i;
   int32_t x;
@@ -108,8 +108,10 @@ struct JoinCandidate {
 enum PassScanResult { PASS_SCAN_DONE, PASS_SCAN_SKIPPED, PASS_SCAN_STOPPED };
 // Scans the pass over members i > j, i >= lo, of the m members on the lanes:
 // rows[j] receives the pairs of row j whose join is not visible yet, in order.
-// SKIPPED when the pass is better run on one thread (small, one thread, joins
-// that need folding throughout, memory); STOPPED when the stop request was seen.
+// The joins are read from the pool's join table; a lattice with a direct index
+// is scanned by keys instead (scan_keyed_pass). SKIPPED when the pass is better
+// run on one thread (no join table, small, one thread, memory); STOPPED when the
+// stop request was seen.
 PassScanResult scan_join_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
                               std::vector<std::vector<JoinCandidate>>& rows);
 
@@ -121,8 +123,9 @@ PassScanResult scan_join_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
 struct KeyedJoin {
   uint64_t place = 0;      // (j << 32) | i of the key's first pair (i > j)
   uint64_t key = 0;        // gen(i) | gen(j)
-  int32_t x = -1;          // the pool element with bitset `key`, or -1
-  int32_t partition = -1;  // with x = -1: the join's partition in KeyedPass::partitions
+  // When no pool element had the bitset `key` at the scan: the join's partition
+  // in KeyedPass::partitions, or -1 when it was not computed.
+  int32_t partition = -1;
   uint64_t gen = 0;        // with a partition: its bitset word
 };
 struct KeyedPass {

@@ -223,7 +223,7 @@ void scan_lane(void* data, int32_t) {
     try {
       for (int32_t i = std::max(j + 1, s.lo); i < s.m; ++i) {
         int32_t x = read_member_join(L, i, j);
-        if (x < 0 || L.visible[static_cast<size_t>(x)] < 0) row.push_back(JoinCandidate{i, x});
+        if (L.visible[static_cast<size_t>(x)] < 0) row.push_back(JoinCandidate{i, x});
       }
     } catch (const std::bad_alloc&) {
       s.failed.store(true, std::memory_order_relaxed);
@@ -236,8 +236,7 @@ void scan_lane(void* data, int32_t) {
 
 PassScanResult scan_join_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
                               std::vector<std::vector<JoinCandidate>>& rows) {
-  if (!pool_usable() || (lattice.pool_joins.empty() && lattice.direct.empty()) ||
-      !pass_worth_sharing(m, lo))
+  if (!pool_usable() || lattice.pool_joins.empty() || !pass_worth_sharing(m, lo))
     return PASS_SCAN_SKIPPED;
   try {
     rows.assign(static_cast<size_t>(m), std::vector<JoinCandidate>());
@@ -332,7 +331,7 @@ void keyed_partition_lane(void* data, int32_t) {
 
 // Gathers the keys the lanes saw into pass.joins by first pair, clearing `first`
 // (may throw bad_alloc).
-void gather_keys(KeyedPass& pass, const JoinLattice& L) {
+void gather_keys(KeyedPass& pass) {
   size_t total = 0;
   for (const std::vector<uint64_t>& keys : pass.lane_keys) total += keys.size();
   pass.joins.clear();
@@ -342,7 +341,6 @@ void gather_keys(KeyedPass& pass, const JoinLattice& L) {
       KeyedJoin join;
       join.key = key;
       join.place = pass.first[key].load(std::memory_order_relaxed);
-      join.x = L.direct[key];
       pass.first[key].store(kNoPlace, std::memory_order_relaxed);
       pass.joins.push_back(join);
     }
@@ -360,7 +358,7 @@ void compute_keyed_partitions(KeyedPass& pass, const JoinLattice& L) {
   size_t n = static_cast<size_t>(L.n);
   try {
     for (size_t t = 0; t < pass.joins.size(); ++t)
-      if (pass.joins[t].x < 0) todo.push_back(static_cast<int32_t>(t));
+      if (L.direct[pass.joins[t].key] < 0) todo.push_back(static_cast<int32_t>(t));
     if (todo.empty() || todo.size() * n > kMostEntries) return;
     pass.partitions.resize(todo.size() * n);
   } catch (const std::bad_alloc&) {
@@ -399,7 +397,7 @@ PassScanResult scan_keyed_pass(const JoinLattice& lattice, int32_t m, int32_t lo
   bool failed = scan.failed.load();
   if (!failed) {
     try {
-      gather_keys(pass, lattice);
+      gather_keys(pass);
     } catch (const std::bad_alloc&) {
       failed = true;
     }

@@ -9,18 +9,6 @@
 
 using namespace congruence_internal;
 
-namespace {
-
-int32_t find_root(int32_t* parent, int32_t x) {
-  while (parent[x] != x) {
-    parent[x] = parent[parent[x]];
-    x = parent[x];
-  }
-  return x;
-}
-
-}  // namespace
-
 StatusCode join_partitions(int32_t n, const int32_t* p, const int32_t* q,
                            std::vector<int32_t>& result) {
   try {
@@ -29,17 +17,7 @@ StatusCode join_partitions(int32_t n, const int32_t* p, const int32_t* q,
     msg_error("Not enough memory to store join congruence.");
     return STATUS_FAILURE;
   }
-  int32_t* parent = result.data();
-  for (int32_t i = 0; i < n; ++i) parent[i] = p[i];
-  // Roots stay the least members: the larger root is hung below the smaller.
-  for (int32_t i = 0; i < n; ++i) {
-    if (q[i] == i) continue;
-    int32_t x = find_root(parent, i);
-    int32_t y = find_root(parent, q[i]);
-    if (x < y) parent[y] = x;
-    if (y < x) parent[x] = y;
-  }
-  for (int32_t i = 0; i < n; ++i) parent[i] = parent[parent[i]];
+  join_partitions_into(n, p, q, result.data());
   return STATUS_SUCCESS;
 }
 
