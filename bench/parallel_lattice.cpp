@@ -53,7 +53,8 @@ void time_phases(const Algebra& a, Times& t) {
   prepare_rows(rows, keep, all.count);
   int32_t m = all.count;
   int32_t block = table_block_rows(m);
-  std::vector<int32_t> values(static_cast<size_t>(m) * static_cast<size_t>(block));
+  std::vector<int32_t> values;
+  resize_present(values, static_cast<size_t>(m) * static_cast<size_t>(block));
   std::vector<int8_t> state;
   int64_t sum = 0;
   for (int32_t meet = 0; meet < 2; ++meet)

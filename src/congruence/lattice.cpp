@@ -199,13 +199,14 @@ StatusCode walk_keyed_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
     row_start[static_cast<size_t>(j) + 1] = row_start[static_cast<size_t>(j)] + (m - std::max(j + 1, lo));
   {
     // Room for the pass's new members at once: one move of the list and of the
-    // pool instead of several as they double. Without it they grow as usual.
+    // pool instead of several as they double, into memory made present on the
+    // lanes. Without it they grow as usual.
     size_t n = static_cast<size_t>(list.length);
     size_t members = std::min<size_t>(pass.joins.size(), static_cast<size_t>(kMaxLattice - list.count + 1));
     size_t elements = n == 0 ? 0 : pass.partitions.size() / n;
     try {
-      list.data.reserve(list.data.size() + members * n);
-      run.lattice.pool.reserve(run.lattice.pool.size() + std::min(members, elements) * n);
+      reserve_present(list.data, list.data.size() + members * n);
+      reserve_present(run.lattice.pool, run.lattice.pool.size() + std::min(members, elements) * n);
     } catch (const std::bad_alloc&) {
     }
   }

@@ -360,7 +360,7 @@ void compute_keyed_partitions(KeyedPass& pass, const JoinLattice& L) {
     for (size_t t = 0; t < pass.joins.size(); ++t)
       if (L.direct[pass.joins[t].key] < 0) todo.push_back(static_cast<int32_t>(t));
     if (todo.empty() || todo.size() * n > kMostEntries) return;
-    pass.partitions.resize(todo.size() * n);
+    resize_present(pass.partitions, todo.size() * n);
   } catch (const std::bad_alloc&) {
     return;
   }

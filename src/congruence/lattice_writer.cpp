@@ -10,6 +10,7 @@
 // targets are replaced, written in place or refused follows the same rules.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,22 +96,35 @@ void put_values(Output& out, const int32_t* values, size_t count) {
   }
 }
 
-// `size` bytes at `text` straight to the file, after what the stream holds.
-void write_text(Output& out, const char* text, size_t size) {
+// The `count` pieces at `pieces` straight to the file, after what the stream
+// holds, in as few system calls as the system allows: a write of a few tens of
+// kilobytes costs about as much as one of megabytes.
+void write_pieces(Output& out, struct iovec* pieces, int32_t count) {
+  if (out.failed) return;
   if (std::fflush(out.file) != 0) {
     out.failed = true;
     return;
   }
   int fd = fileno(out.file);
-  while (size > 0) {
-    ssize_t written = write(fd, text, size);
+  while (count > 0) {
+    int32_t batch = std::min<int32_t>(count, IOV_MAX);
+    ssize_t written = writev(fd, pieces, batch);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       out.failed = true;
       return;
     }
-    text += written;
-    size -= static_cast<size_t>(written);
+    // Skips what was written, the last piece perhaps only in part.
+    size_t left = static_cast<size_t>(written);
+    while (count > 0 && left >= pieces->iov_len) {
+      left -= pieces->iov_len;
+      ++pieces;
+      --count;
+    }
+    if (left > 0) {
+      pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
+      pieces->iov_len -= left;
+    }
   }
 }
 
@@ -148,7 +162,7 @@ void format_lane(void* data, int32_t) {
 // Writes `rows` rows of m values: formatted on the lanes when there are several
 // rows and room for their text (`text` and `length` are scratch), else by put_values.
 void put_rows(Output& out, const int32_t* values, size_t m, int32_t rows, std::vector<char>& text,
-              std::vector<size_t>& length) {
+              std::vector<size_t>& length, std::vector<struct iovec>& pieces) {
   if (rows < 2) {
     put_values(out, values, m * static_cast<size_t>(rows));
     return;
@@ -159,8 +173,9 @@ void put_rows(Output& out, const int32_t* values, size_t m, int32_t rows, std::v
   job.rows = rows;
   job.stride = 5 * m + 8;  // a value below the table limit takes at most 5 bytes
   try {
-    text.resize(job.stride * static_cast<size_t>(rows));
+    resize_present(text, job.stride * static_cast<size_t>(rows));
     length.resize(static_cast<size_t>(rows));
+    pieces.reserve(static_cast<size_t>(rows));
   } catch (const std::bad_alloc&) {
     put_values(out, values, m * static_cast<size_t>(rows));  // needs no more memory
     return;
@@ -168,15 +183,21 @@ void put_rows(Output& out, const int32_t* values, size_t m, int32_t rows, std::v
   job.text = text.data();
   job.length = length.data();
   run_lanes(std::min(thread_count(), rows), format_lane, &job);
-  for (int32_t r = 0; r < rows; ++r) {
-    size_t size = length[static_cast<size_t>(r)];
-    if (size == SIZE_MAX) {
+  // Whole rows past the buffer: it is flushed and each run of formatted rows
+  // written as it stands.
+  for (int32_t r = 0; r < rows;) {
+    if (length[static_cast<size_t>(r)] == SIZE_MAX) {
       put_values(out, values + m * static_cast<size_t>(r), m);
+      ++r;
       continue;
     }
-    // Whole rows past the buffer: it is flushed and the row written as it stands.
+    pieces.clear();
+    for (; r < rows && length[static_cast<size_t>(r)] != SIZE_MAX; ++r) {
+      char* row = text.data() + job.stride * static_cast<size_t>(r);
+      pieces.push_back({row, length[static_cast<size_t>(r)]});
+    }
     flush(out);
-    if (!out.failed) write_text(out, text.data() + job.stride * static_cast<size_t>(r), size);
+    write_pieces(out, pieces.data(), static_cast<int32_t>(pieces.size()));
   }
 }
 
@@ -292,13 +313,14 @@ StatusCode write_lattice(const char* path, const Algebra& lattice) {
     int32_t block = table_block_rows(lattice.size);
     std::vector<char> text;
     std::vector<size_t> length;
+    std::vector<struct iovec> pieces;
     for (const Operation& op : lattice.operations) {
       out.operation = static_cast<int32_t>(&op - lattice.operations.data());
       put_line(out, op.arity);
       size_t rows = op.table.size() / m;
       for (size_t b = 0; b < rows; b += static_cast<size_t>(block)) {
         int32_t count = static_cast<int32_t>(std::min(rows - b, static_cast<size_t>(block)));
-        put_rows(out, op.table.data() + m * b, m, count, text, length);
+        put_rows(out, op.table.data() + m * b, m, count, text, length, pieces);
       }
       put_values(out, op.table.data() + m * rows, op.table.size() - m * rows);
     }
@@ -311,10 +333,12 @@ StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t
     prepare_rows(rows, lattice, m);
     // A block of rows at a time, read on the pool's lanes where that pays.
     int32_t block = table_block_rows(m);
-    std::vector<int32_t> values(static_cast<size_t>(m) * static_cast<size_t>(block));
+    std::vector<int32_t> values;
+    resize_present(values, static_cast<size_t>(m) * static_cast<size_t>(block));
     std::vector<int8_t> state;
     std::vector<char> text;
     std::vector<size_t> length;
+    std::vector<struct iovec> pieces;
     put_line(out, m);
     for (int32_t operation = 0; operation < 2; ++operation) {
       out.operation = operation;
@@ -325,7 +349,7 @@ StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t
           out.failed = true;  // cannot happen for a whole congruence lattice
           return;
         }
-        put_rows(out, values.data(), static_cast<size_t>(m), count, text, length);
+        put_rows(out, values.data(), static_cast<size_t>(m), count, text, length, pieces);
       }
     }
   });

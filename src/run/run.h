@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Status codes. One integer channel carries codes, indices and counts, so these
@@ -175,6 +176,29 @@ using IndexBody = void (*)(void* data, int64_t index, int32_t lane);
 // thread_count() lanes; returns when all calls have returned. Indices are claimed
 // in increasing order, but calls on different lanes overlap and finish in any order.
 void parallel_for(int64_t count, IndexBody body, void* data);
+
+// Asks the system for the pages of [data, data + bytes) of fresh memory ahead of
+// the writes that would fault them in one by one, on the pool's lanes; does
+// nothing for less than a megabyte, or where the system cannot. Contents are not
+// touched.
+void make_present(void* data, size_t bytes);
+// Grows the capacity of `v` to at least `capacity`, its new storage made present
+// before the elements move in; may throw std::bad_alloc like reserve.
+template <typename T>
+void reserve_present(std::vector<T>& v, size_t capacity) {
+  if (capacity <= v.capacity()) return;
+  std::vector<T> fresh;
+  fresh.reserve(capacity);
+  make_present(fresh.data(), capacity * sizeof(T));
+  fresh.insert(fresh.end(), v.begin(), v.end());
+  v.swap(fresh);
+}
+// reserve_present(v, size), then v.resize(size, value).
+template <typename T>
+void resize_present(std::vector<T>& v, size_t size, const T& value = T()) {
+  reserve_present(v, size);
+  v.resize(size, value);
+}
 
 // ---------------------------------------------------------------------------
 // Parameter file.

@@ -9,7 +9,7 @@
 // gets only its calling thread, which is why a job must be shared out by claiming.
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -50,28 +50,30 @@ int32_t settle_thread_count() {
   return count;
 }
 
-// The worker threads and the job they share. `generation` counts jobs, so a worker
-// takes part in each job once; `running` counts the workers still inside the job.
+// The worker threads and the job they share, handed over without a lock: the
+// caller publishes a job by bumping `generation`, workers claim its lanes by
+// compare-and-swap on `claim` (the generation in the high half, the next lane in
+// the low half), and the caller closes the claim when its own lane is done, so a
+// lane no worker took in time is simply not run. A thread that has to wait for
+// the other side first watches for a short while, because jobs come in quick
+// succession (a block of pairs, a block of rows) and waking a sleeping thread
+// costs tens of microseconds; then it sleeps on the atomic.
 struct Pool {
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::condition_variable finished;
-  std::vector<std::thread> threads;
-  std::mutex job_mutex;  // held by the caller for the whole job
+  std::vector<std::thread> threads;  // changed only by the job's caller
+  std::mutex job_mutex;              // held by the caller for the whole job
   LaneBody body = nullptr;
   void* data = nullptr;
-  int32_t lanes = 0;        // lanes of the current job, the caller's lane 0 included
-  int32_t next_lane = 1;    // next lane a worker takes
-  int32_t running = 0;
-  uint64_t generation = 0;
-  bool shutting_down = false;
+  uint32_t jobs = 0;  // the caller's count of published jobs
+  std::atomic<uint32_t> generation{0};
+  std::atomic<uint64_t> claim{0};
+  std::atomic<int32_t> lanes{0};     // lanes of the current job, the caller's lane 0 included
+  std::atomic<int32_t> finished{0};  // workers done with the current job
+  std::atomic<bool> shutting_down{false};
 
   ~Pool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      shutting_down = true;
-    }
-    wake.notify_all();
+    shutting_down.store(true);
+    generation.fetch_add(1);
+    generation.notify_all();
     for (std::thread& t : threads) t.join();
   }
 };
@@ -81,27 +83,65 @@ Pool& pool() {
   return the_pool;
 }
 
+constexpr uint32_t kClosed = 0xFFFFFFFFu;
+constexpr std::chrono::microseconds kWatch{100};
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Waits until `value` differs from `old` and returns the new value: watched for up
+// to kWatch, then slept on.
+template <typename T>
+T wait_for_change(const std::atomic<T>& value, T old) {
+  T now = value.load(std::memory_order_acquire);
+  if (now != old) return now;
+  const auto until = std::chrono::steady_clock::now() + kWatch;
+  for (int32_t round = 1;; ++round) {
+    relax();
+    now = value.load(std::memory_order_acquire);
+    if (now != old) return now;
+    if ((round & 63) == 0 && std::chrono::steady_clock::now() > until) break;
+  }
+  for (;;) {
+    value.wait(old, std::memory_order_acquire);
+    now = value.load(std::memory_order_acquire);
+    if (now != old) return now;
+  }
+}
+
+// A lane of job `job`, or -1 when that job has no lane left (or is over).
+int32_t claim_lane(Pool* p, uint32_t job) {
+  uint64_t c = p->claim.load(std::memory_order_acquire);
+  while (static_cast<uint32_t>(c >> 32) == job) {
+    uint32_t lane = static_cast<uint32_t>(c);
+    if (lane == kClosed || lane >= static_cast<uint32_t>(p->lanes.load(std::memory_order_relaxed)))
+      return -1;
+    if (p->claim.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel,
+                                       std::memory_order_acquire))
+      return static_cast<int32_t>(lane);
+  }
+  return -1;
+}
+
 void worker_loop(Pool* p) {
   pool_thread = true;
-  uint64_t seen = 0;
-  std::unique_lock<std::mutex> lock(p->mutex);
+  uint32_t seen = 0;
   for (;;) {
-    p->wake.wait(lock, [&] { return p->shutting_down || (p->generation != seen && p->next_lane < p->lanes); });
-    if (p->shutting_down) return;
-    seen = p->generation;
-    const int32_t lane = p->next_lane++;
-    ++p->running;
-    LaneBody body = p->body;
-    void* data = p->data;
-    lock.unlock();
-    body(data, lane);
-    lock.lock();
-    if (--p->running == 0) p->finished.notify_all();
+    seen = wait_for_change(p->generation, seen);
+    if (p->shutting_down.load(std::memory_order_acquire)) return;
+    const int32_t lane = claim_lane(p, seen);
+    if (lane < 0) continue;
+    p->body(p->data, lane);
+    p->finished.fetch_add(1, std::memory_order_release);
+    p->finished.notify_one();
   }
 }
 
 // Starts workers until the pool has `wanted` of them; fewer when threads cannot be
-// had. The pool's mutex is held.
+// had. Called by the job's caller only.
 void grow_pool(Pool& p, int32_t wanted) {
   while (static_cast<int32_t>(p.threads.size()) < wanted) {
     try {
@@ -136,23 +176,24 @@ int32_t run_lanes(int32_t lanes, LaneBody body, void* data) {
     body(data, 0);
     return 1;
   }
-  {
-    std::lock_guard<std::mutex> lock(p.mutex);
-    grow_pool(p, lanes - 1);
-    lanes = std::min<int32_t>(lanes, static_cast<int32_t>(p.threads.size()) + 1);
-    p.body = body;
-    p.data = data;
-    p.lanes = lanes;
-    p.next_lane = 1;
-    ++p.generation;
-  }
-  p.wake.notify_all();
+  grow_pool(p, lanes - 1);
+  lanes = std::min<int32_t>(lanes, static_cast<int32_t>(p.threads.size()) + 1);
+  p.body = body;
+  p.data = data;
+  p.lanes.store(lanes, std::memory_order_relaxed);
+  p.finished.store(0, std::memory_order_relaxed);
+  const uint32_t g = ++p.jobs;
+  p.claim.store((static_cast<uint64_t>(g) << 32) | 1u, std::memory_order_release);
+  p.generation.store(g, std::memory_order_release);
+  p.generation.notify_all();
   body(data, 0);
-  std::unique_lock<std::mutex> lock(p.mutex);
   // Lanes that no worker has taken yet are dropped: the job is done without them.
-  p.lanes = p.next_lane;
-  p.finished.wait(lock, [&] { return p.running == 0; });
-  return p.lanes;
+  const uint64_t c = p.claim.exchange((static_cast<uint64_t>(g) << 32) | kClosed,
+                                      std::memory_order_acq_rel);
+  const int32_t taken = static_cast<int32_t>(static_cast<uint32_t>(c)) - 1;
+  for (int32_t done = p.finished.load(std::memory_order_acquire); done < taken;)
+    done = wait_for_change(p.finished, done);
+  return taken + 1;
 }
 
 namespace {

@@ -373,4 +373,97 @@ TEST(RunLanes, NestedJobRunsOnItsThread) {
   EXPECT_EQ(ran, nest.inner_lanes.load());
 }
 
+
+// Jobs in quick succession, some with a pause between them so that the workers
+// go to sleep: in every job each lane that ran ran once, the count returned is
+// the number of lanes that ran, and no lane of a finished job runs later.
+TEST(RunLanes, ManyJobsLanesRunOnceAndNeverLate) {
+  ThreadCountGuard guard;
+  for (int32_t threads : {2, 8}) {
+    SCOPED_TRACE(threads);
+    set_thread_count(threads);
+    struct Job {
+      std::atomic<int32_t> hits[8];
+      std::atomic<int32_t> finished_jobs{0};  // jobs returned before this lane ran
+      int32_t job = 0;
+    };
+    static std::atomic<int32_t> returned{0};
+    returned = 0;
+    int32_t wrong = 0, late = 0;
+    std::vector<Job> jobs(400);
+    for (int32_t k = 0; k < static_cast<int32_t>(jobs.size()); ++k) {
+      Job& job = jobs[static_cast<size_t>(k)];
+      for (auto& h : job.hits) h = 0;
+      job.job = k;
+      const int32_t ran = run_lanes(
+          threads,
+          [](void* data, int32_t lane) {
+            Job& j = *static_cast<Job*>(data);
+            if (returned.load() > j.job) j.finished_jobs++;
+            j.hits[lane]++;
+          },
+          &job);
+      returned = k + 1;
+      for (int32_t lane = 0; lane < 8; ++lane)
+        wrong += job.hits[lane].load() != (lane < ran ? 1 : 0);
+      if (k % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Give a late lane time to show itself.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const Job& job : jobs) late += job.finished_jobs.load();
+    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(0, late);
+  }
+}
+
+// Two threads starting jobs at once: one gets the pool, the other runs its lanes
+// alone; both finish every piece of their work.
+TEST(RunLanes, JobsFromTwoThreadsBothFinish) {
+  ThreadCountGuard guard;
+  set_thread_count(4);
+  struct Work {
+    std::atomic<int32_t> next{0};
+    std::atomic<int32_t> done{0};
+  };
+  auto body = [](void* data, int32_t) {
+    Work& w = *static_cast<Work*>(data);
+    while (w.next.fetch_add(1) < 1000) w.done++;
+  };
+  int32_t missing[2] = {0, 0};
+  auto caller = [&](int32_t who) {
+    for (int32_t k = 0; k < 200; ++k) {
+      Work w;
+      run_lanes(4, body, &w);
+      missing[who] += w.done.load() != 1000;
+    }
+  };
+  std::thread other(caller, 1);
+  caller(0);
+  other.join();
+  EXPECT_EQ(0, missing[0]);
+  EXPECT_EQ(0, missing[1]);
+}
+
+// Fresh memory made present keeps what it holds, and a vector grown that way
+// keeps its elements.
+TEST(MakePresent, KeepsContentsAtEveryThreadCount) {
+  ThreadCountGuard guard;
+  for (int32_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    set_thread_count(threads);
+    std::vector<int32_t> v(300000);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int32_t>(i * 7);
+    make_present(v.data() + 3, (v.size() - 5) * sizeof(int32_t));
+    reserve_present(v, 2000000);
+    EXPECT_GE(v.capacity(), 2000000u);
+    ASSERT_EQ(300000u, v.size());
+    int32_t wrong = 0;
+    for (size_t i = 0; i < v.size(); ++i) wrong += v[i] != static_cast<int32_t>(i * 7);
+    EXPECT_EQ(0, wrong);
+    resize_present(v, 2500000, int32_t{-1});
+    EXPECT_EQ(-1, v.back());
+    EXPECT_EQ(7, v[1]);
+  }
+}
+
 }  // namespace
