@@ -198,15 +198,19 @@ StatusCode walk_keyed_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
   for (int32_t j = 0; j < m; ++j)
     row_start[static_cast<size_t>(j) + 1] = row_start[static_cast<size_t>(j)] + (m - std::max(j + 1, lo));
   {
-    // Room for the pass's new members at once: one move of the list and of the
-    // pool instead of several as they double, into memory made present on the
-    // lanes. Without it they grow as usual.
+    // Room for the pass's new members at once, made present on the lanes: at
+    // most one move of the list and of the pool instead of several as they
+    // double, with as much again to spare for the passes after it. Without it
+    // they grow as usual.
     size_t n = static_cast<size_t>(list.length);
     size_t members = std::min<size_t>(pass.joins.size(), static_cast<size_t>(kMaxLattice - list.count + 1));
     size_t elements = n == 0 ? 0 : pass.partitions.size() / n;
+    size_t list_size = list.data.size() + members * n;
+    size_t pool_size = run.lattice.pool.size() + std::min(members, elements) * n;
+    size_t most = static_cast<size_t>(kMaxLattice + 1) * n;
     try {
-      reserve_present(list.data, list.data.size() + members * n);
-      reserve_present(run.lattice.pool, run.lattice.pool.size() + std::min(members, elements) * n);
+      reserve_present(list.data, list_size, std::min(2 * list_size, most));
+      reserve_present(run.lattice.pool, pool_size, 2 * pool_size);
     } catch (const std::bad_alloc&) {
     }
   }

@@ -8,6 +8,7 @@
 // whose flags resolve to no channel is never formatted.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
@@ -182,21 +183,26 @@ void parallel_for(int64_t count, IndexBody body, void* data);
 // nothing for less than a megabyte, or where the system cannot. Contents are not
 // touched.
 void make_present(void* data, size_t bytes);
-// Grows the capacity of `v` to at least `capacity`, its new storage made present
-// before the elements move in; may throw std::bad_alloc like reserve.
+// Makes room in `v` for `size` elements (growing its storage to `capacity`, at
+// least `size`, when it must grow) and the storage up to `size` present, before
+// the elements move in; may throw std::bad_alloc like reserve. Storage beyond
+// `size` is left to come when written.
 template <typename T>
-void reserve_present(std::vector<T>& v, size_t capacity) {
-  if (capacity <= v.capacity()) return;
-  std::vector<T> fresh;
-  fresh.reserve(capacity);
-  make_present(fresh.data(), capacity * sizeof(T));
-  fresh.insert(fresh.end(), v.begin(), v.end());
-  v.swap(fresh);
+void reserve_present(std::vector<T>& v, size_t size, size_t capacity = 0) {
+  if (size > v.capacity()) {
+    std::vector<T> fresh;
+    fresh.reserve(std::max(size, capacity));
+    make_present(fresh.data(), size * sizeof(T));
+    fresh.insert(fresh.end(), v.begin(), v.end());
+    v.swap(fresh);
+  } else if (size > v.size()) {
+    make_present(v.data() + v.size(), (size - v.size()) * sizeof(T));
+  }
 }
 // reserve_present(v, size), then v.resize(size, value).
 template <typename T>
 void resize_present(std::vector<T>& v, size_t size, const T& value = T()) {
-  reserve_present(v, size);
+  reserve_present(v, size, size);
   v.resize(size, value);
 }
 
