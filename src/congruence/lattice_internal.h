@@ -145,6 +145,10 @@ constexpr uint64_t kNoPlace = ~uint64_t{0};
 PassScanResult scan_keyed_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
                                KeyedPass& pass);
 
+// Row b of the join table (meet = false) or the meet table into `row`, read
+// without changing the lattice, so on any lane once the meets are prepared;
+// false when the row must come from join_row or meet_row instead.
+bool read_table_row(const LatticeRows& rows, bool meet, int32_t b, int32_t* row);
 // Rows per block for table_rows on a lattice of m members (1: one at a time).
 int32_t table_block_rows(int32_t m);
 // Rows first .. first+count-1 of the join table (meet = false) or the meet table

@@ -429,8 +429,9 @@ struct RowJob {
   std::atomic<int32_t> next{0};
 };
 
-// Row b read without changing the lattice; false when it must be folded.
-bool read_row(const LatticeRows& rows, bool meet, int32_t b, int32_t* row) {
+}  // namespace
+
+bool read_table_row(const LatticeRows& rows, bool meet, int32_t b, int32_t* row) {
   const JoinLattice& L = *rows.lattice;
   int32_t m = rows.m;
   const int32_t* pool_of = L.visible_pool.data();
@@ -464,11 +465,13 @@ bool read_row(const LatticeRows& rows, bool meet, int32_t b, int32_t* row) {
   return false;
 }
 
+namespace {
+
 void row_lane(void* data, int32_t) {
   RowJob& job = *static_cast<RowJob*>(data);
   size_t m = static_cast<size_t>(job.rows->m);
   for (int32_t r = job.next.fetch_add(1); r < job.count; r = job.next.fetch_add(1))
-    job.state[r] = read_row(*job.rows, job.meet, job.first + r, job.out + m * r) ? 1 : 0;
+    job.state[r] = read_table_row(*job.rows, job.meet, job.first + r, job.out + m * r) ? 1 : 0;
 }
 
 }  // namespace

@@ -141,22 +141,25 @@ struct FormatJob {
   std::atomic<int32_t> next{0};
 };
 
+// The m values of `row` as lines at `out` (room for 8 bytes per value): their
+// length, or SIZE_MAX when a value lies beyond the digit table.
+size_t format_row(const int32_t* row, size_t m, char* out) {
+  const DigitTable& d = digits();
+  char* at = out;
+  for (size_t i = 0; i < m; ++i) {
+    int32_t v = row[i];
+    if (v < 0 || v >= kTableLimit) return SIZE_MAX;
+    std::memcpy(at, d.text[v], 8);
+    at += d.length[v];
+  }
+  return static_cast<size_t>(at - out);
+}
+
 void format_lane(void* data, int32_t) {
   FormatJob& job = *static_cast<FormatJob*>(data);
-  const DigitTable& d = digits();
-  for (int32_t r = job.next.fetch_add(1); r < job.rows; r = job.next.fetch_add(1)) {
-    const int32_t* row = job.values + job.m * static_cast<size_t>(r);
-    char* start = job.text + job.stride * static_cast<size_t>(r);
-    char* at = start;
-    size_t i = 0;
-    for (; i < job.m; ++i) {
-      int32_t v = row[i];
-      if (v < 0 || v >= kTableLimit) break;
-      std::memcpy(at, d.text[v], 8);
-      at += d.length[v];
-    }
-    job.length[r] = i == job.m ? static_cast<size_t>(at - start) : SIZE_MAX;
-  }
+  for (int32_t r = job.next.fetch_add(1); r < job.rows; r = job.next.fetch_add(1))
+    job.length[r] = format_row(job.values + job.m * static_cast<size_t>(r), job.m,
+                               job.text + job.stride * static_cast<size_t>(r));
 }
 
 // Writes `rows` rows of m values: formatted on the lanes when there are several
@@ -199,6 +202,135 @@ void put_rows(Output& out, const int32_t* values, size_t m, int32_t rows, std::v
     flush(out);
     write_pieces(out, pieces.data(), static_cast<int32_t>(pieces.size()));
   }
+}
+
+// A compact lattice's tables by blocks of rows: the lanes read and format the
+// rows of a block while the caller, as lane 0, first writes the block before it,
+// so the disk and the lanes work at the same time. Two text buffers alternate.
+struct RowPipeline {
+  Output* out = nullptr;
+  LatticeRows* rows = nullptr;
+  size_t m = 0;
+  size_t stride = 0;  // bytes per row of text
+  int32_t block = 0;  // rows per block
+  std::vector<char> text[2];
+  std::vector<size_t> length[2];
+  std::vector<std::vector<int32_t>> values;  // a row of values per lane
+  std::vector<struct iovec> pending;         // the formatted block not yet written
+  int32_t current = 0;                       // the buffer the next block fills
+};
+
+struct PipelineJob {
+  RowPipeline* pipe = nullptr;
+  bool meet = false;
+  int32_t first = 0;
+  int32_t count = 0;
+  std::atomic<int32_t> next{0};
+};
+
+// Writes the pending block, if any.
+void write_pending(RowPipeline& p) {
+  if (p.pending.empty()) return;
+  flush(*p.out);
+  write_pieces(*p.out, p.pending.data(), static_cast<int32_t>(p.pending.size()));
+  p.pending.clear();
+}
+
+void pipeline_lane(void* data, int32_t lane) {
+  PipelineJob& job = *static_cast<PipelineJob*>(data);
+  RowPipeline& p = *job.pipe;
+  if (lane == 0) write_pending(p);
+  int32_t* values = p.values[static_cast<size_t>(lane)].data();
+  char* text = p.text[p.current].data();
+  size_t* length = p.length[p.current].data();
+  for (int32_t r = job.next.fetch_add(1); r < job.count; r = job.next.fetch_add(1)) {
+    char* at = text + p.stride * static_cast<size_t>(r);
+    length[r] = read_table_row(*p.rows, job.meet, job.first + r, values)
+                    ? format_row(values, p.m, at)
+                    : SIZE_MAX;
+  }
+}
+
+// Rows first .. first+count-1 of one table through the pipeline. A row the lanes
+// could not read is computed here after them, and its block written at once
+// around it; false when some meet is not a member (may throw bad_alloc).
+bool pipeline_block(RowPipeline& p, bool meet, int32_t first, int32_t count) {
+  PipelineJob job;
+  job.pipe = &p;
+  job.meet = meet;
+  job.first = first;
+  job.count = count;
+  run_lanes(std::min(thread_count(), count), pipeline_lane, &job);
+  char* text = p.text[p.current].data();
+  const size_t* length = p.length[p.current].data();
+  for (int32_t r = 0; r < count; ++r)
+    p.pending.push_back({text + p.stride * static_cast<size_t>(r), length[static_cast<size_t>(r)]});
+  p.current ^= 1;
+  if (std::none_of(length, length + count, [](size_t l) { return l == SIZE_MAX; })) return true;
+  // Written now, in order, with the rows left over computed in their places.
+  std::vector<struct iovec> block = std::move(p.pending);
+  p.pending.clear();
+  int32_t* values = p.values[0].data();
+  for (int32_t r = 0; r < count;) {
+    if (block[static_cast<size_t>(r)].iov_len != SIZE_MAX) {
+      int32_t end = r;
+      while (end < count && block[static_cast<size_t>(end)].iov_len != SIZE_MAX) ++end;
+      p.pending.assign(block.begin() + r, block.begin() + end);
+      write_pending(p);
+      r = end;
+      continue;
+    }
+    if (!meet) {
+      join_row(*p.rows, first + r, values);
+    } else if (!meet_row(*p.rows, first + r, values)) {
+      return false;
+    }
+    put_values(*p.out, values, p.m);
+    ++r;
+  }
+  return true;
+}
+
+enum PipelineResult { PIPELINE_WRITTEN, PIPELINE_NOT_CLOSED, PIPELINE_NO_ROOM };
+
+// Both tables of a compact lattice of m members by the pipeline. NO_ROOM, with
+// nothing written, when its buffers cannot be had; NOT_CLOSED when some meet is
+// not a member (may throw bad_alloc once writing).
+PipelineResult pipeline_tables(Output& out, LatticeRows& rows, int32_t m, int32_t block) {
+  RowPipeline p;
+  p.out = &out;
+  p.rows = &rows;
+  p.m = static_cast<size_t>(m);
+  p.stride = 5 * p.m + 8;  // a value below the table limit takes at most 5 bytes
+  p.block = block;
+  try {
+    for (int32_t b = 0; b < 2; ++b) {
+      resize_present(p.text[b], p.stride * static_cast<size_t>(block));
+      p.length[b].resize(static_cast<size_t>(block));
+    }
+    p.values.resize(static_cast<size_t>(thread_count()));
+    for (std::vector<int32_t>& v : p.values) v.resize(p.m);
+    p.pending.reserve(2 * static_cast<size_t>(block));
+  } catch (const std::bad_alloc&) {
+    return PIPELINE_NO_ROOM;
+  }
+  for (int32_t operation = 0; operation < 2; ++operation) {
+    out.operation = operation;
+    write_pending(p);
+    put_line(out, 2);
+    int32_t b = 0;
+    if (operation == 1 && !rows.meets_prepared) {
+      // The meets' first row may prepare their table; it is taken alone.
+      if (!meet_row(rows, 0, p.values[0].data())) return PIPELINE_NOT_CLOSED;
+      put_values(out, p.values[0].data(), p.m);
+      b = 1;
+    }
+    for (; b < m; b += block)
+      if (!pipeline_block(p, operation == 1, b, std::min(block, m - b)))
+        return PIPELINE_NOT_CLOSED;
+  }
+  write_pending(p);
+  return PIPELINE_WRITTEN;
 }
 
 // Where the lattice is written: `target` is the file that opening `path` would
@@ -333,13 +465,19 @@ StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t
     prepare_rows(rows, lattice, m);
     // A block of rows at a time, read on the pool's lanes where that pays.
     int32_t block = table_block_rows(m);
+    put_line(out, m);
+    if (block > 1) {
+      PipelineResult result = pipeline_tables(out, rows, m, block);
+      if (result == PIPELINE_NOT_CLOSED) out.failed = true;  // cannot happen
+      if (result != PIPELINE_NO_ROOM) return;
+      block = 1;  // without room for the pipeline, a row at a time
+    }
     std::vector<int32_t> values;
     resize_present(values, static_cast<size_t>(m) * static_cast<size_t>(block));
     std::vector<int8_t> state;
     std::vector<char> text;
     std::vector<size_t> length;
     std::vector<struct iovec> pieces;
-    put_line(out, m);
     for (int32_t operation = 0; operation < 2; ++operation) {
       out.operation = operation;
       put_line(out, 2);

@@ -101,9 +101,14 @@ TEST(LatticePaths, JoinsAndMeetsMatchPartitionOperations) {
   }
 }
 
+// The compact lattice written row by row equals the tabulated one: on one thread,
+// on eight (blocks of rows read and formatted on the lanes while the block before
+// is written), and on eight with meet rows the lanes cannot read, which the
+// writer then computes in their places.
 TEST(LatticePaths, RowByRowFileEqualsTheTabulatedOne) {
   char dir[] = "/tmp/lattice_paths_XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(dir));
+  int32_t saved_threads = thread_count();
   for (const PathCase& c : path_cases()) {
     if (c.congruences > 2000) continue;  // keeps the files small
     SCOPED_TRACE(c.name);
@@ -112,26 +117,40 @@ TEST(LatticePaths, RowByRowFileEqualsTheTabulatedOne) {
     std::string compact = std::string(dir) + "/compact.alg";
     LogCapture capture(0, 3);
     ASSERT_EQ(STATUS_SUCCESS, write_lattice(tabulated.c_str(), w.lattice));
-    // A second closure in the compact form, as the command runs it.
-    ConList all;
-    JoinLattice representation;
-    Algebra unused;
-    bool is_compact = false;
-    message_depth = 1;
-    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(c.algebra, all));
-    ASSERT_EQ(STATUS_SUCCESS,
-              close_under_joins_with(c.algebra, &unused, all, true, &representation, &is_compact));
-    ASSERT_TRUE(is_compact);
-    EXPECT_TRUE(unused.operations.empty());
-    ASSERT_EQ(STATUS_SUCCESS, write_compact_lattice(compact.c_str(), representation, all.count));
     std::string expected = file_text(tabulated);
-    EXPECT_TRUE(expected == file_text(compact));
     // Size, then arity 2 and m^2 values, twice.
     size_t lines = static_cast<size_t>(std::count(expected.begin(), expected.end(), '\n'));
-    EXPECT_EQ(3 + 2 * static_cast<size_t>(all.count) * all.count, lines);
+    EXPECT_EQ(3 + 2 * static_cast<size_t>(w.all.count) * w.all.count, lines);
+    struct Way {
+      int32_t threads;
+      bool unreadable_meets;
+    };
+    for (Way way : {Way{1, false}, Way{8, false}, Way{8, true}}) {
+      if (way.unreadable_meets && c.direct) continue;  // meets come from the bitsets
+      SCOPED_TRACE(way.threads);
+      SCOPED_TRACE(way.unreadable_meets);
+      set_thread_count(way.threads);
+      // A second closure in the compact form, as the command runs it.
+      ConList all;
+      JoinLattice representation;
+      Algebra unused;
+      bool is_compact = false;
+      message_depth = 1;
+      ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(c.algebra, all));
+      ASSERT_EQ(STATUS_SUCCESS,
+                close_under_joins_with(c.algebra, &unused, all, true, &representation, &is_compact));
+      ASSERT_TRUE(is_compact);
+      EXPECT_TRUE(unused.operations.empty());
+      // Without a complete pool the meets are not tabulated: each meet row is
+      // folded on the calling thread.
+      if (way.unreadable_meets) representation.complete = false;
+      ASSERT_EQ(STATUS_SUCCESS, write_compact_lattice(compact.c_str(), representation, all.count));
+      EXPECT_TRUE(expected == file_text(compact));
+      std::remove(compact.c_str());
+    }
     std::remove(tabulated.c_str());
-    std::remove(compact.c_str());
   }
+  set_thread_count(saved_threads);
   rmdir(dir);
 }
 
