@@ -4,9 +4,10 @@
 //   principal  all principal congruences (10297 pairs)
 //   joins      the join passes up to the whole lattice
 //   tables     every row of the join and meet tables, as the lattice writer reads them
+//   lattice    the three above in one run: the computation of the lattice
 //   project    the whole \compute_congruence_lattice project with its four output
 //              files (the lattice file is 626 MB, so this figure includes the disk)
-// and prints seconds and the speedup over one thread.
+// and prints seconds and the speedup over one thread (each column its best run).
 // Usage: bench_parallel_lattice
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 struct Times {
-  double principal = 1e9, joins = 1e9, tables = 1e9, project = 1e9;
+  double principal = 1e9, joins = 1e9, tables = 1e9, lattice = 1e9, project = 1e9;
 };
 
 void time_phases(const Algebra& a, Times& t) {
@@ -40,14 +41,16 @@ void time_phases(const Algebra& a, Times& t) {
   ConList all;
   auto start = std::chrono::steady_clock::now();
   if (all_principal_congruences(a, all) != STATUS_SUCCESS) std::exit(1);
-  t.principal = std::min(t.principal, seconds_since(start));
+  double principal = seconds_since(start);
+  t.principal = std::min(t.principal, principal);
   JoinLattice keep;
   Algebra lattice;
   bool compact = false;
   start = std::chrono::steady_clock::now();
   if (close_under_joins_with(a, &lattice, all, true, &keep, &compact) != STATUS_SUCCESS || !compact)
     std::exit(1);
-  t.joins = std::min(t.joins, seconds_since(start));
+  double joins = seconds_since(start);
+  t.joins = std::min(t.joins, joins);
   start = std::chrono::steady_clock::now();
   LatticeRows rows;
   prepare_rows(rows, keep, all.count);
@@ -63,7 +66,9 @@ void time_phases(const Algebra& a, Times& t) {
       if (!table_rows(rows, meet == 1, b, count, values.data(), state)) std::exit(1);
       sum += values[static_cast<size_t>(m) * (count - 1)];
     }
-  t.tables = std::min(t.tables, seconds_since(start));
+  double tables = seconds_since(start);
+  t.tables = std::min(t.tables, tables);
+  t.lattice = std::min(t.lattice, principal + joins + tables);
   if (sum < 0) std::printf("?");
 }
 
@@ -102,7 +107,8 @@ int main() {
   std::vector<int32_t> counts = thread_counts(hardware);
   std::printf("chains 6x6x4, %d hardware threads; seconds (speedup over 1 thread), best of 3\n",
               hardware);
-  std::printf("%7s %16s %16s %16s %16s\n", "threads", "principal", "joins", "tables", "project");
+  std::printf("%7s %16s %16s %16s %16s %16s\n", "threads", "principal", "joins", "tables",
+              "lattice", "project");
   Times one;
   for (int32_t threads : counts) {
     set_thread_count(threads);
@@ -112,9 +118,10 @@ int main() {
       time_project(t);
     }
     if (threads == 1) one = t;
-    std::printf("%7d %8.3f (%4.1fx) %8.3f (%4.1fx) %8.3f (%4.1fx) %8.3f (%4.1fx)\n", threads,
-                t.principal, one.principal / t.principal, t.joins, one.joins / t.joins, t.tables,
-                one.tables / t.tables, t.project, one.project / t.project);
+    std::printf("%7d %8.3f (%4.1fx) %8.3f (%4.1fx) %8.3f (%4.1fx) %8.3f (%4.1fx) %8.3f (%4.1fx)\n",
+                threads, t.principal, one.principal / t.principal, t.joins, one.joins / t.joins,
+                t.tables, one.tables / t.tables, t.lattice, one.lattice / t.lattice, t.project,
+                one.project / t.project);
     std::fflush(stdout);
   }
   for (const char* name : {"chains664.alg", "chains664.par", "chains664.log", "chains664.dat"})
