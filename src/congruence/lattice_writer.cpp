@@ -267,16 +267,16 @@ bool pipeline_block(RowPipeline& p, bool meet, int32_t first, int32_t count) {
     p.pending.push_back({text + p.stride * static_cast<size_t>(r), length[static_cast<size_t>(r)]});
   p.current ^= 1;
   if (std::none_of(length, length + count, [](size_t l) { return l == SIZE_MAX; })) return true;
-  // Written now, in order, with the rows left over computed in their places.
-  std::vector<struct iovec> block = std::move(p.pending);
-  p.pending.clear();
+  // Written now, in order, with the rows left over computed in their places
+  // (the pending pieces are this block's rows).
+  struct iovec* block = p.pending.data();
   int32_t* values = p.values[0].data();
   for (int32_t r = 0; r < count;) {
-    if (block[static_cast<size_t>(r)].iov_len != SIZE_MAX) {
+    if (block[r].iov_len != SIZE_MAX) {
       int32_t end = r;
-      while (end < count && block[static_cast<size_t>(end)].iov_len != SIZE_MAX) ++end;
-      p.pending.assign(block.begin() + r, block.begin() + end);
-      write_pending(p);
+      while (end < count && block[end].iov_len != SIZE_MAX) ++end;
+      flush(*p.out);
+      write_pieces(*p.out, block + r, end - r);
       r = end;
       continue;
     }
@@ -288,6 +288,7 @@ bool pipeline_block(RowPipeline& p, bool meet, int32_t first, int32_t count) {
     put_values(*p.out, values, p.m);
     ++r;
   }
+  p.pending.clear();
   return true;
 }
 
