@@ -174,28 +174,82 @@ void set_basis(JoinLattice& L, int32_t x, const std::vector<int32_t>& items) {
   L.basis.insert(L.basis.end(), items.begin(), items.end());
 }
 
-// True when pool element g differs from the join of the first `count` pool
-// elements strictly below it; `parent` is n entries of scratch.
-bool is_join_irreducible(const JoinLattice& L, const int32_t* blocks, int32_t count, int32_t g,
-                         int32_t* parent) {
+// The elements that are not the least of their block, as kNonLeastWords words
+// (bit i mod 64 * kNonLeastWords). A partition below another has all its such
+// elements among the other's, so its bits are among the other's: a test that
+// rules out most pairs before the partitions themselves are compared.
+constexpr int32_t kNonLeastWords = 4;
+
+void non_least_bits(const int32_t* p, int32_t n, uint64_t* bits) {
+  for (int32_t w = 0; w < kNonLeastWords; ++w) bits[w] = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (p[i] != i) bits[(i / 64) % kNonLeastWords] |= uint64_t{1} << (i & 63);
+}
+
+bool non_least_below(const uint64_t* h, const uint64_t* g) {
+  uint64_t outside = 0;
+  for (int32_t w = 0; w < kNonLeastWords; ++w) outside |= h[w] & ~g[w];
+  return outside == 0;
+}
+
+// What the join-irreducibility tests of the first `count` pool elements share:
+// their block counts and non_least_bits (kNonLeastWords each), and the elements
+// ordered by block count, most blocks first, with finer[g] the number of them
+// that have more blocks than g (only those can lie strictly below g).
+struct IrreducibleTest {
+  const JoinLattice* lattice = nullptr;
+  std::vector<int32_t> blocks;
+  std::vector<uint64_t> bits;
+  std::vector<int32_t> order;
+  std::vector<int32_t> finer;
+};
+
+void prepare_irreducible_test(const JoinLattice& L, int32_t count, IrreducibleTest& t) {
+  int32_t n = L.n;
+  t.lattice = &L;
+  t.blocks.resize(static_cast<size_t>(count));
+  t.bits.resize(kNonLeastWords * static_cast<size_t>(count));
+  t.order.resize(static_cast<size_t>(count));
+  t.finer.resize(static_cast<size_t>(count));
+  for (int32_t x = 0; x < count; ++x) {
+    t.blocks[x] = block_count(element(L, x), n);
+    non_least_bits(element(L, x), n, t.bits.data() + kNonLeastWords * static_cast<size_t>(x));
+    t.order[x] = x;
+  }
+  std::stable_sort(t.order.begin(), t.order.end(),
+                   [&](int32_t a, int32_t b) { return t.blocks[a] > t.blocks[b]; });
+  for (int32_t x = 0; x < count; ++x) {
+    auto end = std::partition_point(t.order.begin(), t.order.end(),
+                                    [&](int32_t h) { return t.blocks[h] > t.blocks[x]; });
+    t.finer[x] = static_cast<int32_t>(end - t.order.begin());
+  }
+}
+
+// True when pool element g differs from the join of the pool elements of the
+// test strictly below it; `parent` is n entries of scratch.
+bool is_join_irreducible(const IrreducibleTest& t, int32_t g, int32_t* parent) {
+  const JoinLattice& L = *t.lattice;
   int32_t n = L.n;
   const int32_t* pg = element(L, g);
+  const uint64_t* bits_g = t.bits.data() + kNonLeastWords * static_cast<size_t>(g);
+  int32_t blocks_g = t.blocks[g];
   for (int32_t i = 0; i < n; ++i) parent[i] = i;
   int32_t joined = n;
-  for (int32_t h = 0; h < count && joined > blocks[g]; ++h) {
-    if (blocks[h] <= blocks[g]) continue;
+  for (int32_t k = 0; k < t.finer[g] && joined > blocks_g; ++k) {
+    int32_t h = t.order[k];
+    if (!non_least_below(t.bits.data() + kNonLeastWords * static_cast<size_t>(h), bits_g))
+      continue;
     const int32_t* ph = element(L, h);
     if (partition_leq(n, ph, pg) != YES) continue;
     for (int32_t i = 0; i < n; ++i)
       if (ph[i] != i && unite(parent, i, ph[i])) --joined;
   }
-  return joined > blocks[g];
+  return joined > blocks_g;
 }
 
 // The members tested on the pool's lanes, each lane with scratch of its own.
 struct IrreducibleJob {
-  const JoinLattice* lattice = nullptr;
-  const int32_t* blocks = nullptr;
+  const IrreducibleTest* test = nullptr;
   int32_t count = 0;
   std::vector<std::vector<int32_t>>* parents = nullptr;
   int8_t* irreducible = nullptr;
@@ -206,7 +260,7 @@ void irreducible_lane(void* data, int32_t lane) {
   IrreducibleJob& job = *static_cast<IrreducibleJob*>(data);
   int32_t* parent = (*job.parents)[static_cast<size_t>(lane)].data();
   for (int32_t g = job.next.fetch_add(1); g < job.count; g = job.next.fetch_add(1))
-    job.irreducible[g] = is_join_irreducible(*job.lattice, job.blocks, job.count, g, parent);
+    job.irreducible[g] = is_join_irreducible(*job.test, g, parent);
 }
 
 // Finds the join-irreducible members among the first `count` pool elements: those
@@ -214,8 +268,8 @@ void irreducible_lane(void* data, int32_t lane) {
 // are tested on the pool's lanes.
 std::vector<int32_t> find_join_irreducibles(JoinLattice& L, int32_t count) {
   int32_t n = L.n;
-  std::vector<int32_t> blocks(static_cast<size_t>(count));
-  for (int32_t x = 0; x < count; ++x) blocks[x] = block_count(element(L, x), n);
+  IrreducibleTest test;
+  prepare_irreducible_test(L, count, test);
   std::vector<int8_t> irreducible(static_cast<size_t>(count), 0);
   int32_t lanes = thread_count();
   bool parallel = lanes > 1 && !on_pool_thread() &&
@@ -230,15 +284,14 @@ std::vector<int32_t> find_join_irreducibles(JoinLattice& L, int32_t count) {
   }
   if (parallel) {
     IrreducibleJob job;
-    job.lattice = &L;
-    job.blocks = blocks.data();
+    job.test = &test;
     job.count = count;
     job.parents = &parents;
     job.irreducible = irreducible.data();
     run_lanes(std::min(lanes, count), irreducible_lane, &job);
   } else {
     for (int32_t g = 0; g < count; ++g)
-      irreducible[g] = is_join_irreducible(L, blocks.data(), count, g, L.parent.data());
+      irreducible[g] = is_join_irreducible(test, g, L.parent.data());
   }
   std::vector<int32_t> result;
   for (int32_t g = 0; g < count; ++g)

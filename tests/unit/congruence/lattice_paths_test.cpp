@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <set>
 
 #include "congruence/lattice_internal.h"
 #include "congruence_test_support.h"
@@ -99,6 +100,38 @@ TEST(LatticePaths, JoinsAndMeetsMatchPartitionOperations) {
       ASSERT_EQ(number.at(meet), w.lattice.operations[1].table[a + static_cast<size_t>(m) * b]);
     }
   }
+}
+
+// More than 256 elements: the join-irreducibles are found with the elements'
+// bits folded. The lattice must be the closure of the principal congruences
+// under joins, worked out here pair by pair.
+TEST(LatticePaths, LargeUniverseLatticeIsTheJoinClosure) {
+  Algebra a = permutation_algebra({130, 130});
+  Whole w = whole_lattice(a);
+  int32_t n = a.size;
+  std::set<Vec> closure;
+  ConList principal;
+  {
+    LogCapture capture(0, 1);
+    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(a, principal));
+  }
+  for (int32_t k = 0; k < principal.count; ++k)
+    closure.insert(Vec(vector_at(principal, k), vector_at(principal, k) + n));
+  for (bool grew = true; grew;) {
+    grew = false;
+    std::vector<Vec> members(closure.begin(), closure.end());
+    for (size_t x = 0; x < members.size(); ++x)
+      for (size_t y = x + 1; y < members.size(); ++y) {
+        Vec join;
+        ASSERT_EQ(STATUS_SUCCESS, join_partitions(n, members[x].data(), members[y].data(), join));
+        grew |= closure.insert(join).second;
+      }
+  }
+  std::set<Vec> computed;
+  for (int32_t k = 0; k < w.all.count; ++k)
+    computed.insert(Vec(vector_at(w.all, k), vector_at(w.all, k) + n));
+  EXPECT_EQ(closure.size(), static_cast<size_t>(w.all.count));
+  EXPECT_TRUE(closure == computed);
 }
 
 // The compact lattice written row by row equals the tabulated one: on one thread,
