@@ -1,10 +1,10 @@
 // Benchmarks of the tame-congruence-theory commands, each a whole project run at
 // verbosity 1 in a child process of its own (one core): the congruence lattice
-// and its labelling for the product of chains 6x6x4, the groups S4 and A5 and
-// Z_11 (multiplication, inverse, identity), the labelling alone on the lattice
-// written by that run, \compute_type on the dihedral group of order 20, and
-// \unary_polynomials of a 7-element groupoid. Prints wall seconds, peak resident
-// memory and the result line of every run.
+// and its labelling for the product of chains 6x6x4 (meet as the first operation,
+// and join), the groups S4 and A5 and Z_11 (multiplication, inverse, identity),
+// the labelling alone on the lattice written by that run, \compute_type on the
+// dihedral group of order 20, and \unary_polynomials of a 7-element groupoid.
+// Prints wall seconds, peak resident memory and the result line of every run.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -209,6 +209,11 @@ int main() {
   verbosity = 0;
   printf("workload (verbosity 1, one process each)       wall        peak RSS      result\n");
   lattice_and_labels(root, "chains 6x6x4", chain_product({6, 6, 4}));
+  // The same lattice with its join as the first operation: the subtrace searches
+  // then meet their images in another order and take far longer.
+  Algebra join_first = chain_product({6, 6, 4});
+  std::swap(join_first.operations[0], join_first.operations[1]);
+  lattice_and_labels(root, "chains 6x6x4, join first", join_first);
   lattice_and_labels(root, "S4", permutation_group(4, false));
   lattice_and_labels(root, "A5", permutation_group(5, true));
   Algebra z11 = group(
