@@ -96,10 +96,11 @@ void put_values(Output& out, const int32_t* values, size_t count) {
   }
 }
 
-// The `count` pieces at `pieces` straight to the file, after what the stream
-// holds, in as few system calls as the system allows: a write of a few tens of
-// kilobytes costs about as much as one of megabytes.
+// The `count` pieces at `pieces` straight to the file, after what the buffer and
+// the stream hold, in as few system calls as the system allows: a write of a few
+// tens of kilobytes costs about as much as one of megabytes.
 void write_pieces(Output& out, struct iovec* pieces, int32_t count) {
+  flush(out);
   if (out.failed) return;
   if (std::fflush(out.file) != 0) {
     out.failed = true;
@@ -199,7 +200,6 @@ void put_rows(Output& out, const int32_t* values, size_t m, int32_t rows, std::v
       char* row = text.data() + job.stride * static_cast<size_t>(r);
       pieces.push_back({row, length[static_cast<size_t>(r)]});
     }
-    flush(out);
     write_pieces(out, pieces.data(), static_cast<int32_t>(pieces.size()));
   }
 }
@@ -212,7 +212,6 @@ struct RowPipeline {
   LatticeRows* rows = nullptr;
   size_t m = 0;
   size_t stride = 0;  // bytes per row of text
-  int32_t block = 0;  // rows per block
   std::vector<char> text[2];
   std::vector<size_t> length[2];
   std::vector<std::vector<int32_t>> values;  // a row of values per lane
@@ -231,7 +230,6 @@ struct PipelineJob {
 // Writes the pending block, if any.
 void write_pending(RowPipeline& p) {
   if (p.pending.empty()) return;
-  flush(*p.out);
   write_pieces(*p.out, p.pending.data(), static_cast<int32_t>(p.pending.size()));
   p.pending.clear();
 }
@@ -275,7 +273,6 @@ bool pipeline_block(RowPipeline& p, bool meet, int32_t first, int32_t count) {
     if (block[r].iov_len != SIZE_MAX) {
       int32_t end = r;
       while (end < count && block[end].iov_len != SIZE_MAX) ++end;
-      flush(*p.out);
       write_pieces(*p.out, block + r, end - r);
       r = end;
       continue;
@@ -303,7 +300,6 @@ PipelineResult pipeline_tables(Output& out, LatticeRows& rows, int32_t m, int32_
   p.rows = &rows;
   p.m = static_cast<size_t>(m);
   p.stride = 5 * p.m + 8;  // a value below the table limit takes at most 5 bytes
-  p.block = block;
   try {
     for (int32_t b = 0; b < 2; ++b) {
       resize_present(p.text[b], p.stride * static_cast<size_t>(block));
@@ -471,24 +467,20 @@ StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t
       PipelineResult result = pipeline_tables(out, rows, m, block);
       if (result == PIPELINE_NOT_CLOSED) out.failed = true;  // cannot happen
       if (result != PIPELINE_NO_ROOM) return;
-      block = 1;  // without room for the pipeline, a row at a time
     }
-    std::vector<int32_t> values;
-    resize_present(values, static_cast<size_t>(m) * static_cast<size_t>(block));
-    std::vector<int8_t> state;
-    std::vector<char> text;
-    std::vector<size_t> length;
-    std::vector<struct iovec> pieces;
+    // One thread, or no room for the pipeline: a row at a time.
+    std::vector<int32_t> values(static_cast<size_t>(m));
     for (int32_t operation = 0; operation < 2; ++operation) {
       out.operation = operation;
       put_line(out, 2);
-      for (int32_t b = 0; b < m; b += block) {
-        int32_t count = std::min(block, m - b);
-        if (!table_rows(rows, operation == 1, b, count, values.data(), state)) {
+      for (int32_t b = 0; b < m; ++b) {
+        if (operation == 0) {
+          join_row(rows, b, values.data());
+        } else if (!meet_row(rows, b, values.data())) {
           out.failed = true;  // cannot happen for a whole congruence lattice
           return;
         }
-        put_rows(out, values.data(), static_cast<size_t>(m), count, text, length, pieces);
+        put_values(out, values.data(), static_cast<size_t>(m));
       }
     }
   });

@@ -63,8 +63,7 @@ struct Pool {
   std::mutex job_mutex;              // held by the caller for the whole job
   LaneBody body = nullptr;
   void* data = nullptr;
-  uint32_t jobs = 0;  // the caller's count of published jobs
-  std::atomic<uint32_t> generation{0};
+  std::atomic<uint32_t> generation{0};  // the jobs published so far
   std::atomic<uint64_t> claim{0};
   std::atomic<int32_t> lanes{0};     // lanes of the current job, the caller's lane 0 included
   std::atomic<int32_t> finished{0};  // workers done with the current job
@@ -182,7 +181,7 @@ int32_t run_lanes(int32_t lanes, LaneBody body, void* data) {
   p.data = data;
   p.lanes.store(lanes, std::memory_order_relaxed);
   p.finished.store(0, std::memory_order_relaxed);
-  const uint32_t g = ++p.jobs;
+  const uint32_t g = p.generation.load(std::memory_order_relaxed) + 1;
   p.claim.store((static_cast<uint64_t>(g) << 32) | 1u, std::memory_order_release);
   p.generation.store(g, std::memory_order_release);
   p.generation.notify_all();
