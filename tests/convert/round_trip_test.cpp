@@ -15,8 +15,8 @@ using convert_test::run_convert;
 using convert_test::ScratchDir;
 
 TEST(TesqConvert, ResearchAlgebrasRoundTrip) {
-  std::string dir = convert_test::shared_algebras_dir();
-  if (dir.empty()) GTEST_SKIP() << "no research algebras (set TESQ_SHARED_DIR)";
+  std::string dir = convert_test::research_algebras_dir();
+  ASSERT_FALSE(dir.empty()) << "no research algebras in tests/data/research";
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() == ".alg") files.push_back(entry.path());

@@ -57,15 +57,13 @@ inline std::string fixture(const std::string& name) {
   return std::string(TESQ_CONVERT_FIXTURES) + "/" + name;
 }
 
-// The folder of the research algebras: $TESQ_SHARED_DIR/algebras, else the one
-// configured at build time; empty when neither exists.
-inline std::string shared_algebras_dir() {
-  const char* env = std::getenv("TESQ_SHARED_DIR");
-  for (std::string base :
-       {std::string(env != nullptr ? env : ""), std::string(TESQ_CONVERT_SHARED_DIR)}) {
-    if (base.empty()) continue;
-    std::filesystem::path dir = std::filesystem::path(base) / "algebras";
-    if (std::filesystem::is_directory(dir)) return dir.string();
+// The folder of the research algebras: $TESQ_RESEARCH_DIR, else the repository's
+// tests/data/research; empty when neither exists.
+inline std::string research_algebras_dir() {
+  const char* env = std::getenv("TESQ_RESEARCH_DIR");
+  for (std::string dir :
+       {std::string(env != nullptr ? env : ""), std::string(TESQ_CONVERT_RESEARCH_DIR)}) {
+    if (!dir.empty() && std::filesystem::is_directory(dir)) return dir;
   }
   return std::string();
 }

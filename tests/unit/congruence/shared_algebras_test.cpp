@@ -1,4 +1,4 @@
-// The congruence lattices of the research algebras of the shared collection with
+// The congruence lattices of the research algebras in tests/data/research with
 // at most 60 elements, against their recorded facts: the set of congruences, the
 // number of principal congruences and the number of meet-irreducibles.
 #include <unistd.h>
@@ -23,9 +23,9 @@ struct Fact {
   int32_t meet_irreducibles = 0;
 };
 
-std::string shared_dir() {
-  const char* dir = std::getenv("TESQ_SHARED_DIR");
-  return dir == nullptr ? std::string("/work/shared") : std::string(dir);
+std::string research_dir() {
+  const char* dir = std::getenv("TESQ_RESEARCH_DIR");
+  return dir == nullptr ? std::string("tests/data/research") : std::string(dir);
 }
 
 std::vector<Fact> read_facts(const std::string& path) {
@@ -68,7 +68,7 @@ std::set<std::string> block_number_lines(const ConList& list) {
 }
 
 TEST(SharedAlgebras, CongruenceLatticesMatchTheRecordedFacts) {
-  std::string dir = shared_dir() + "/algebras";
+  std::string dir = research_dir();
   std::vector<Fact> facts = read_facts(dir + "/facts.tsv");
   ASSERT_GT(facts.size(), 400u) << "facts.tsv not found in " << dir;
   int checked = 0;
@@ -98,7 +98,7 @@ TEST(SharedAlgebras, CongruenceLatticesMatchTheRecordedFacts) {
 // A few of them through the whole command, in a project of their own: the
 // congruence-list files it writes against the facts.
 TEST(SharedAlgebras, ThroughTheCommand) {
-  std::string dir = shared_dir() + "/algebras";
+  std::string dir = research_dir();
   std::vector<Fact> facts = read_facts(dir + "/facts.tsv");
   const std::set<std::string> chosen = {"A4", "RE-C2-all_4", "C2C2C2C2sdpC3sdpC2", "Baker2"};
   char work[] = "/tmp/shared_command_XXXXXX";

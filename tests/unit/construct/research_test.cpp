@@ -20,8 +20,8 @@ using test_capture::ChannelCapture;
 namespace {
 
 std::string algebra_folder() {
-  const char* shared = std::getenv("TESQ_SHARED_DIR");
-  return shared == nullptr ? std::string() : std::string(shared) + "/algebras";
+  const char* research = std::getenv("TESQ_RESEARCH_DIR");
+  return research == nullptr ? std::string() : std::string(research);
 }
 
 std::vector<std::string> algebra_names(const std::string& folder) {
@@ -101,7 +101,7 @@ void for_each_research_algebra(const std::string& folder, Check check) {
 
 TEST(ResearchAlgebras, FactorsByEveryCongruence) {
   const std::string folder = algebra_folder();
-  if (folder.empty()) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
+  if (folder.empty()) GTEST_SKIP() << "TESQ_RESEARCH_DIR is not set";
   int checked = 0;
   auto check = [&](const std::string& name, const Algebra& a) {
     std::vector<std::vector<int32_t>> congruences = read_congruences(folder + "/" + name + ".cons");
@@ -122,7 +122,7 @@ TEST(ResearchAlgebras, FactorsByEveryCongruence) {
 
 TEST(ResearchAlgebras, ProductCongruencesOfTheSquare) {
   const std::string folder = algebra_folder();
-  if (folder.empty()) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
+  if (folder.empty()) GTEST_SKIP() << "TESQ_RESEARCH_DIR is not set";
   int checked = 0;
   auto check = [&](const std::string& name, const Algebra& a) {
     if (a.size > 12 || largest_table(a, a.size * a.size) > 30000) return;

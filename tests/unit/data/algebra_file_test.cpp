@@ -275,7 +275,7 @@ TEST_F(AlgebraFileTest, WriterFailures) {
 // writing them back reproduces each file byte for byte.
 TEST_F(AlgebraFileTest, SharedResearchAlgebrasLoadAndRoundTrip) {
   const file_test::ResearchAlgebras research = file_test::research_algebras();
-  if (research.folder.empty()) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
+  if (research.folder.empty()) GTEST_SKIP() << "TESQ_RESEARCH_DIR is not set";
   ASSERT_TRUE(research.listed);
   int checked = 0;
   verbosity = 1;

@@ -183,7 +183,7 @@ TEST_F(ConListFileTest, WriterFailures) {
 // reads back as the same partitions and as many as facts.tsv lists.
 TEST_F(ConListFileTest, SharedResearchCongruencesLoad) {
   const file_test::ResearchAlgebras research = file_test::research_algebras();
-  if (research.folder.empty()) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
+  if (research.folder.empty()) GTEST_SKIP() << "TESQ_RESEARCH_DIR is not set";
   ASSERT_TRUE(research.listed);
   verbosity = 1;
   int checked = 0;

@@ -116,7 +116,7 @@ struct ResearchFacts {
   std::string name, size, arities, congruences;
 };
 
-// The research-algebra folder (empty when TESQ_SHARED_DIR is not set), whether
+// The research-algebra folder (empty when TESQ_RESEARCH_DIR is not set), whether
 // its facts.tsv could be opened, and the rows of facts.tsv below its header.
 struct ResearchAlgebras {
   std::string folder;
@@ -126,9 +126,9 @@ struct ResearchAlgebras {
 
 inline ResearchAlgebras research_algebras() {
   ResearchAlgebras research;
-  const char* shared = std::getenv("TESQ_SHARED_DIR");
-  if (shared == nullptr) return research;
-  research.folder = std::string(shared) + "/algebras/";
+  const char* folder = std::getenv("TESQ_RESEARCH_DIR");
+  if (folder == nullptr) return research;
+  research.folder = std::string(folder) + "/";
   std::ifstream facts(research.folder + "facts.tsv");
   research.listed = facts.good();
   std::string line;

@@ -1,4 +1,4 @@
-// The type sets of the research algebras of the shared folder: every algebra of
+// The type sets of the research algebras in tests/data/research: every algebra of
 // facts.tsv whose labelling takes a few seconds at most is labelled with its
 // congruence list, and the type-set text must be the one recorded there.
 #include <gtest/gtest.h>
@@ -47,14 +47,14 @@ const std::set<std::string> kSlow = {"S5"};
 // subgroup (type 3) and S5/A5 is Z_2 (type 2). (S5 is in kSlow, see there.)
 const std::map<std::string, std::string> kWorkedOut = {{"S5", "{2,3}"}};
 
-// The algebras folder of the shared folder and its facts.tsv, past the header
-// line; every test is skipped when TESQ_SHARED_DIR is not set.
+// The research-algebra folder and its facts.tsv, past the header
+// line; every test is skipped when TESQ_RESEARCH_DIR is not set.
 class SharedAlgebras : public testing::Test {
  protected:
   void SetUp() override {
-    const char* shared = std::getenv("TESQ_SHARED_DIR");
-    if (shared == nullptr) GTEST_SKIP() << "TESQ_SHARED_DIR is not set";
-    folder = std::string(shared) + "/algebras/";
+    const char* research = std::getenv("TESQ_RESEARCH_DIR");
+    if (research == nullptr) GTEST_SKIP() << "TESQ_RESEARCH_DIR is not set";
+    folder = std::string(research) + "/";
     facts.open(folder + "facts.tsv");
     ASSERT_TRUE(facts.good());
     std::string header;
@@ -105,7 +105,7 @@ TEST_F(SharedAlgebras, TypeSetsMatchTheRecordedFacts) {
   EXPECT_GT(checked, 400);
 }
 
-// The logged closures against the quiet ones on every shared algebra of at most 20
+// The logged closures against the quiet ones on every research algebra of at most 20
 // elements (up to 24 they agree as well; the logged labelling of S4 alone takes
 // about 100 seconds).
 TEST_F(SharedAlgebras, QuietAndLoggedLabelsAgreeOnTheSmallOnes) {
