@@ -9,6 +9,7 @@ set -u
 man_dir=$1
 version=$2
 convert=${3:-}
+[ -z "$convert" ] || convert=$(cd "$(dirname "$convert")" && pwd)/$(basename "$convert")
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 command -v groff > /dev/null || command -v mandoc > /dev/null ||
