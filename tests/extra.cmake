@@ -9,4 +9,5 @@ add_test(NAME run.two_runs_of_one_project
 # docs/guide.md quote (tesq-convert too, for the example that starts from a .ua file).
 add_test(NAME examples.run
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/examples/run_examples.sh $<TARGET_FILE:tesq>
-                 ${CMAKE_BINARY_DIR}/tools/convert/tesq-convert ${CMAKE_SOURCE_DIR})
+                 ${CMAKE_BINARY_DIR}/tools/convert/tesq-convert ${CMAKE_BINARY_DIR}/tools/draw/tesq-draw
+                 ${CMAKE_SOURCE_DIR})

@@ -2,7 +2,7 @@
 # Runs every example project of examples/ from a clean copy and checks its key result
 # lines, and checks that docs/guide.md quotes exactly those lines.
 #
-#   run_examples.sh <tesq> <tesq-convert> <source dir>
+#   run_examples.sh <tesq> <tesq-convert> <tesq-draw> <source dir>
 #
 # An example project is a file examples/<dir>/<project>.expected next to
 # <project>.par; the project is named <dir>/<project> (just <project> at the top of
@@ -11,6 +11,8 @@
 # converts each .ua file there with tesq-convert, runs `tesq <project>` and requires
 # exit status 0, nothing on standard error but the banner, and every line of
 # <project>.expected as a whole line of <project>.log (trailing blanks ignored).
+# When <project>.draw exists, tesq-draw then runs there with the arguments that
+# its one line holds. A tool that was not built skips the examples that need it.
 #
 # The guide marks what it quotes from the examples:
 #   <!-- output: <name> -->  the next ``` block holds lines of <name>.expected; every
@@ -21,7 +23,8 @@ set -u
 abs() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 tesq=$(abs "$1")
 convert=$(abs "$2")
-src=$(abs "$3")
+draw=$(abs "$3")
+src=$(abs "$4")
 examples=$src/examples
 guide=$src/docs/guide.md
 failures=0
@@ -67,7 +70,7 @@ while IFS= read -r expected; do
   ok=yes
   for ua in "$run"/*.ua; do
     [ -e "$ua" ] || continue
-    if [ ! -x "$convert" ]; then echo "SKIP: $name needs tesq-convert"; ok=no; break; fi
+    if [ ! -x "$convert" ]; then echo "SKIP: $name needs tesq-convert"; : >"$run/skipped"; ok=no; break; fi
     (cd "$run" && "$convert" "$(basename "$ua")" >/dev/null) || { fail "$name: tesq-convert failed"; ok=no; }
   done
   [ $ok = yes ] || continue
@@ -76,6 +79,14 @@ while IFS= read -r expected; do
   [ $status -eq 0 ] || fail "$name: exit status $status"
   if grep -v -e '^$' -e '^        MORVANE$' -e '^          ---  batch version  ---$' "$run/stderr" | grep -q .; then
     fail "$name: standard error holds more than the banner:"; cat "$run/stderr"
+  fi
+  if [ -f "$run/$project.draw" ]; then
+    if [ -x "$draw" ]; then
+      read -r -a draw_args <"$run/$project.draw"
+      (cd "$run" && "$draw" "${draw_args[@]}") || fail "$name: tesq-draw failed"
+    else
+      echo "SKIP: tesq-draw for $name"; : >"$run/skipped"
+    fi
   fi
   trimmed "$run/$project.log" >"$run/log.trimmed"
   while IFS= read -r line; do
@@ -118,6 +129,7 @@ if [ -f "$guide" ]; then
     read -r kind path < "$q"
     [ "$kind" = file ] || continue
     rel=$(dirname "$path"); [ "$rel" = . ] && rel=top
+    [ -e "$work/run/$rel/skipped" ] && continue
     if ! cmp -s <(tail -n +2 "$q") "$work/run/$rel/$(basename "$path")"; then
       fail "the guide's copy of $path differs from what the example writes:"
       diff <(tail -n +2 "$q") "$work/run/$rel/$(basename "$path")" | head -20
