@@ -11,3 +11,4 @@ add_test(NAME examples.run
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/examples/run_examples.sh $<TARGET_FILE:tesq>
                  ${CMAKE_BINARY_DIR}/tools/convert/tesq-convert ${CMAKE_BINARY_DIR}/tools/draw/tesq-draw
                  ${CMAKE_SOURCE_DIR})
+set_tests_properties(examples.run PROPERTIES LABELS quick TIMEOUT 300)
