@@ -1,9 +1,18 @@
-// Console entry point: tesq <project name> [verbosity].
+// Console entry point: tesq <project name> [verbosity], and tesq --help, -h or
+// --version on their own.
 //
 // Prints the banner, takes the verbosity from the second argument (default 2),
 // runs the project and exits with status 0 when the run succeeded, 1 otherwise.
+// Only a command line of exactly one argument --help, -h or --version asks for the
+// help or the version; with a verbosity behind it (tesq -h 3) the argument is a
+// project name as before, and so is ./-h. TESQ_VERSION and TESQ_GUIDE_PATH come
+// from CMakeLists.txt (the project version, the guide under the install prefix).
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "run/run.h"
 
@@ -24,11 +33,34 @@ bool scan_verbosity(const char* text, int32_t& value) {
   return true;
 }
 
+// tesq --help: the banner, the usage help, and where the guide and the manual page
+// are. Help that was asked for is the program's output, so all of it goes to
+// standard output, also when that is redirected (the console sends help texts to
+// standard error then): standard error is made a copy of standard output first.
+void print_help() {
+  fflush(stdout);
+  dup2(STDOUT_FILENO, STDERR_FILENO);
+  print_banner();
+  help_usage();
+  msg_help_item("tesq --help (or -h) prints this help, tesq --version the version.");
+  msg_help_item("The user's guide is %s", TESQ_GUIDE_PATH);
+  msg_help_text("(docs/guide.md in the sources); the manual page: man tesq.");
+  write_channels_f(CH_ALWAYS, "\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   run_mode = RUN_MODE_CONSOLE;
   stop_flag.store(STOP_RUN);
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    printf("tesq %s\n", TESQ_VERSION);
+    return 0;
+  }
+  if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+    print_help();
+    return 0;
+  }
   print_banner();
   if (argc != 2 && argc != 3) {
     help_usage();

@@ -54,7 +54,11 @@ void print_help() {
       "sizes above 9999 are refused.\n"
       "\n"
       "On any problem one line naming the file and the problem goes to standard\n"
-      "error, nothing is written, and the exit status is 1.\n",
+      "error, nothing is written, and the exit status is 1.\n"
+      "\n"
+      "tesq-convert --version prints the version.\n"
+      "The user's guide is " TESQ_GUIDE_PATH "\n"
+      "(docs/guide.md in the sources); the manual page: man tesq-convert.\n",
       stdout);
 }
 
@@ -136,6 +140,10 @@ void convert_error(const char* format, ...) {
 }
 
 int convert_main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tesq-convert %s\n", TESQ_VERSION);
+    return 0;
+  }
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     print_help();
     return 0;

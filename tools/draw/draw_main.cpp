@@ -1,5 +1,5 @@
-// The command line of tesq-draw: options, help, and the run from the input files to
-// the pictures. Exit status 0 when every requested file has been written, 1 otherwise.
+// The command line of tesq-draw: options, help, version, and the run from the input
+// files to the pictures. Exit status 0 when every requested file has been written, 1 otherwise.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -32,12 +32,16 @@ constexpr const char* kHelp =
     "                     per element with its upper covers, and with --labels a third\n"
     "                     list (t1 t2 ...) with the colour (type) of each of those edges\n"
     "  --help             show this text\n"
+    "  --version          show the version (as the only argument)\n"
     "\n"
     "Without --dot, --svg and --lat, the SVG is written next to the input, with the\n"
     "extension replaced by .svg. Meet-irreducible congruences (at most one upper\n"
     "cover) have a double outline. A lattice of more than 500 elements is drawn level\n"
     "by level without partition and edge labels. Nothing is written when an input is\n"
-    "faulty; the error line names the file and the problem.\n";
+    "faulty; the error line names the file and the problem.\n"
+    "\n"
+    "The user's guide is " TESQ_GUIDE_PATH "\n"
+    "(docs/guide.md in the sources); the manual page: man tesq-draw.\n";
 
 struct Options {
   std::string input, labels, dot, svg, lat;
@@ -161,6 +165,10 @@ StatusCode run(Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tesq-draw %s\n", TESQ_VERSION);
+    return 0;
+  }
   Options options;
   if (parse_options(argc, argv, options) != STATUS_SUCCESS) return 1;
   if (options.help) {

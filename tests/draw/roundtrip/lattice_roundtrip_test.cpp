@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,28 +59,70 @@ int run(const std::string& dir, const std::string& command) {
   return std::system(("cd '" + dir + "' && " + command + " > /dev/null 2> stderr.txt").c_str());
 }
 
+// The length of the run of decimal digits at `at` in `text`.
+size_t digits_at(const std::string& text, size_t at) {
+  size_t end = at;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return end - at;
+}
+
+// One element line of a .lat file, "(k (u1 u2 ...))" or "(k (u1 ...) (t1 ...))":
+// the element number and its one or two lists. False for a line of another form.
+bool parse_lat_line(const std::string& line, int32_t& element, std::vector<int32_t>& first,
+                    std::vector<int32_t>& second) {
+  size_t at = 0;
+  auto expect = [&](char c) {
+    if (at >= line.size() || line[at] != c) return false;
+    ++at;
+    return true;
+  };
+  auto number = [&](int32_t& value) {
+    size_t length = digits_at(line, at);
+    if (length == 0 || length > 9) return false;
+    value = std::stoi(line.substr(at, length));
+    at += length;
+    return true;
+  };
+  auto list = [&](std::vector<int32_t>& values) {
+    if (!expect('(')) return false;
+    for (int32_t value = 0; at < line.size() && line[at] != ')'; values.push_back(value)) {
+      if ((!values.empty() && !expect(' ')) || !number(value)) return false;
+    }
+    return expect(')');
+  };
+  if (!expect('(') || !number(element) || !expect(' ') || !list(first)) return false;
+  if (expect(' ') && !list(second)) return false;
+  return expect(')') && at == line.size();
+}
+
 // The upper covers and, when present, the edge colours of a .lat file.
 bool parse_lat(const std::string& text, Covers& upper, Covers& colours) {
   std::istringstream in(text);
   std::string line;
   std::getline(in, line);
   if (line != "(") return false;
-  std::regex element(R"(\((\d+) \(([\d ]*)\)(?: \(([\d ]*)\))?\))");
-  auto numbers = [](const std::string& list) {
-    std::vector<int32_t> values;
-    std::istringstream items(list);
-    int32_t v;
-    while (items >> v) values.push_back(v);
-    return values;
-  };
   while (std::getline(in, line) && line != ")") {
-    std::smatch match;
-    if (!std::regex_match(line, match, element)) return false;
-    if (std::stoi(match[1]) != static_cast<int32_t>(upper.size())) return false;
-    upper.push_back(numbers(match[2]));
-    colours.push_back(numbers(match[3]));
+    int32_t element = -1;
+    std::vector<int32_t> covers, types;
+    if (!parse_lat_line(line, element, covers, types)) return false;
+    if (element != static_cast<int32_t>(upper.size())) return false;
+    upper.push_back(covers);
+    colours.push_back(types);
   }
   return line == ")" && !std::getline(in, line);
+}
+
+// True for the title of a node, "C12", or of an edge, "C3&#45;&gt;C12".
+bool is_node_or_edge_title(const std::string& title) {
+  auto node_at = [&](size_t at) {
+    size_t length = title.compare(at, 1, "C") == 0 ? digits_at(title, at + 1) : 0;
+    return length == 0 ? std::string::npos : at + 1 + length;
+  };
+  static const std::string kArrow = "&#45;&gt;";
+  size_t end = node_at(0);
+  if (end == title.size()) return true;
+  if (end == std::string::npos || title.compare(end, kArrow.size(), kArrow) != 0) return false;
+  return node_at(end + kArrow.size()) == title.size();
 }
 
 // The covers of the congruence list in `path`, as order_partitions finds them.
@@ -184,10 +225,14 @@ TEST(LatticeRoundTrip, ReadmeExample) {
   // The committed picture was made by this example: same nodes and edges.
   std::string made = read_file(dir + "/lattice.svg"), committed = read_file(DOCS_DIR "/lattice.svg");
   auto titles = [](const std::string& svg) {
-    std::regex title("<title>(C[0-9]+(&#45;&gt;C[0-9]+)?)</title>");
     std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), title); it != std::sregex_iterator(); ++it)
-      found.push_back((*it)[1]);
+    for (size_t at = svg.find("<title>"); at != std::string::npos; at = svg.find("<title>", at)) {
+      at += 7;
+      size_t end = svg.find("</title>", at);
+      if (end == std::string::npos) break;
+      std::string title = svg.substr(at, end - at);
+      if (is_node_or_edge_title(title)) found.push_back(title);
+    }
     std::sort(found.begin(), found.end());
     return found;
   };

@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <regex>
 #include <string>
 
 #include "fixture_files.h"
@@ -18,9 +17,35 @@ HasseDiagram labelled_square() {
   return diagram;
 }
 
+// The length of the match of `pattern` at `at` in `text`, or 0. In the pattern
+// "[0-9]+" stands for one or more decimal digits; every other character for itself.
+size_t match_length(const std::string& text, size_t at, const std::string& pattern) {
+  static const std::string kDigits = "[0-9]+";
+  size_t t = at;
+  for (size_t p = 0; p < pattern.size();) {
+    if (pattern.compare(p, kDigits.size(), kDigits) == 0) {
+      size_t first = t;
+      while (t < text.size() && text[t] >= '0' && text[t] <= '9') ++t;
+      if (t == first) return 0;
+      p += kDigits.size();
+    } else {
+      if (t >= text.size() || text[t] != pattern[p]) return 0;
+      ++t;
+      ++p;
+    }
+  }
+  return t - at;
+}
+
+// The number of non-overlapping matches of `pattern` (see match_length), left to right.
 size_t count(const std::string& text, const std::string& pattern) {
-  std::regex re(pattern);
-  return static_cast<size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+  size_t found = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t length = match_length(text, at, pattern);
+    found += length > 0 ? 1 : 0;
+    at += length > 0 ? length : 1;
+  }
+  return found;
 }
 
 // A chain of m elements read from a lattice file.
@@ -46,7 +71,7 @@ TEST(LatText, UpperCoversAndEdgeColours) {
 TEST(DotText, NodesEdgesColoursAndMarks) {
   std::string dot = dot_text(labelled_square());
   EXPECT_NE(std::string::npos, dot.find("rankdir=BT"));
-  EXPECT_EQ(4u, count(dot, "\n  C[0-9]+ \\["));
+  EXPECT_EQ(4u, count(dot, "\n  C[0-9]+ ["));
   EXPECT_EQ(4u, count(dot, "\n  C[0-9]+ -> C[0-9]+"));
   EXPECT_NE(std::string::npos, dot.find("C0 [tooltip=\"|0|1|2|3|\", label=\"C0\\n|0|1|2|3|\"];"));
   EXPECT_NE(std::string::npos, dot.find("C0 -> C1 [color=\"#1f77b4\", fontcolor=\"#1f77b4\", label=\"2\""));
@@ -66,7 +91,7 @@ TEST(DotText, LargeLatticeIsRankedWithoutLabels) {
   EXPECT_EQ(std::string::npos, dot_text(small).find("rank=same"));
   HasseDiagram large = chain(LEGIBLE_LATTICE_SIZE + 1);
   std::string dot = dot_text(large);
-  EXPECT_EQ(static_cast<size_t>(LEGIBLE_LATTICE_SIZE + 1), count(dot, "\\{ rank=same; C[0-9]+; \\}"));
+  EXPECT_EQ(static_cast<size_t>(LEGIBLE_LATTICE_SIZE + 1), count(dot, "{ rank=same; C[0-9]+; }"));
   EXPECT_EQ(static_cast<size_t>(LEGIBLE_LATTICE_SIZE), count(dot, "\n  C[0-9]+ -> C[0-9]+;"));
   EXPECT_EQ(std::string::npos, dot.find("tooltip"));
 }
@@ -75,7 +100,7 @@ TEST(RenderSvg, OneNodePerElementAndOneEdgePerCover) {
   std::string svg;
   ASSERT_EQ(STATUS_SUCCESS, render_svg(dot_text(labelled_square()), "x.svg", svg));
   EXPECT_EQ(0u, svg.find("<?xml"));
-  EXPECT_EQ(4u, count(svg, "<g id=\"node[0-9]+\" class=\"node\">\n<title>C[0-3]</title>"));
+  EXPECT_EQ(4u, count(svg, "<g id=\"node[0-9]+\" class=\"node\">\n<title>C[0-9]+</title>"));
   EXPECT_EQ(4u, count(svg, "<g id=\"edge[0-9]+\" class=\"edge\">"));
   EXPECT_EQ(1u, count(svg, "<title>C0&#45;&gt;C1</title>"));
 }

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# What `cmake --install` puts under a prefix: the programs that were built, their
+# manual pages, the user's guide and every example file, and an installed tesq
+# that runs.
+#
+#   install_layout.sh <build folder> <source folder>
+set -u
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+cmake --install "$build" --prefix "$prefix" > "$prefix.log" 2>&1 || { cat "$prefix.log"; rm -f "$prefix.log"; exit 1; }
+rm -f "$prefix.log"
+doc=$prefix/share/doc/tesq
+expect() { [ -f "$prefix/$1" ] || bad "not installed: $1"; }
+
+expect bin/tesq
+expect share/man/man1/tesq.1
+for tool in draw convert; do
+  if [ -x "$build/tools/$tool/tesq-$tool" ]; then
+    expect bin/tesq-$tool
+    expect share/man/man1/tesq-$tool.1
+  fi
+done
+if [ -f "$source/docs/guide.md" ]; then
+  cmp -s "$source/docs/guide.md" "$doc/guide.md" || bad "share/doc/tesq/guide.md is not docs/guide.md"
+fi
+# Every example file but the ignore rules and what runs left behind (.log, .dat).
+while IFS= read -r -d '' f; do
+  rel=${f#"$source/examples/"}
+  case "$rel" in .gitignore | */.gitignore | *.log | *.dat) continue ;; esac
+  cmp -s "$f" "$doc/examples/$rel" || bad "share/doc/tesq/examples/$rel is not examples/$rel"
+done < <(find "$source/examples" -type f -print0)
+[ -d "$doc/examples" ] || bad "no share/doc/tesq/examples"
+out=$("$prefix/bin/tesq" --version 2>&1) || bad "installed tesq --version: exit status $?"
+case $out in "tesq "[0-9]*) ;; *) bad "installed tesq --version: [$out]" ;; esac
+exit $fail
