@@ -4,8 +4,8 @@
 // the expanded template as batch.par; the child runs `tesq batch` there with
 // TESQ_THREADS=1, its console output in console.txt, in a process group of its own
 // (so that a time-out kills whatever it started) and, with --max-memory, under an
-// address-space limit. Everything the child needs is prepared before the fork, so
-// the child only calls async-signal-safe functions before exec.
+// address-space limit. Everything the child needs is prepared before the vfork, so
+// the child only makes system calls before exec.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -72,8 +72,7 @@ StatusCode write_text(const std::string& path, const std::string& text) {
   }
   execve(argv[0], argv, envp);
   static const char kMessage[] = "tesq-batch: cannot run tesq\n";
-  ssize_t ignored = write(2, kMessage, sizeof kMessage - 1);
-  (void)ignored;
+  if (write(2, kMessage, sizeof kMessage - 1) < 0) _exit(127);
   _exit(127);
 }
 
@@ -115,7 +114,10 @@ StatusCode start_child(const RunnerSetup& setup, const Item& item, Child& child)
   char project[] = "batch";
   char* argv[] = {const_cast<char*>(setup.tesq.c_str()), project, nullptr};
   child.start = now_seconds();
-  pid_t pid = fork();
+  // vfork: no copy of the parent's page tables (the MPI build maps many libraries,
+  // and fork cost a quarter of a millisecond there); the child touches no memory
+  // of the parent before execve or _exit.
+  pid_t pid = vfork();
   if (pid < 0) {
     batch_error("cannot start a child process: %s", std::strerror(errno));
     return STATUS_FAILURE;

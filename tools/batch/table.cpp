@@ -78,8 +78,10 @@ StatusCode parse_condition(const std::string& text, Condition& condition) {
     if (column == kColumns[k]) found = k;
   }
   if (found < 0) {
+    std::string columns = header_line();
+    std::replace(columns.begin(), columns.end(), '\t', ' ');
     batch_error("--where '%s': no column '%s' (columns: %s)", text.c_str(), column.c_str(),
-                header_line().c_str());
+                columns.c_str());
     return STATUS_FAILURE;
   }
   condition.column = found;
