@@ -33,19 +33,21 @@ void record(const Row& row, BatchState& state, std::vector<Row>& rows, Progress&
   if (row.cells[kColumnStatus] != "ok") ++progress.failed;
 }
 
-// Reaps every child that has ended.
-void reap(const RunnerSetup& setup, std::map<pid_t, Running>& running, BatchState& state,
-          std::vector<Row>& rows, Progress& progress, bool& journal_failed) {
+struct Ended {
+  Running running;
+  int status = 0;
+};
+
+// Takes every child that has ended out of `running`.
+std::vector<Ended> collect_ended(std::map<pid_t, Running>& running) {
+  std::vector<Ended> ended;
   for (;;) {
     int status = 0;
     pid_t pid = waitpid(-1, &status, WNOHANG);
-    if (pid <= 0) return;
+    if (pid <= 0) return ended;
     auto found = running.find(pid);
     if (found == running.end()) continue;
-    const Running& r = found->second;
-    Row row = make_row(*r.item, finish_child(r.child, status), r.child.folder);
-    clean_child(setup, r.child);
-    record(row, state, rows, progress, journal_failed);
+    ended.push_back(Ended{found->second, status});
     running.erase(found);
   }
 }
@@ -79,7 +81,8 @@ std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Ite
   progress.start = now_seconds();
   bool stopping = false, journal_failed = false;
   size_t next = 0;
-  for (;;) {
+  // Starts children while slots are free; false when a folder cannot be prepared.
+  auto fill = [&]() {
     while (!stopping && static_cast<int>(running.size()) < jobs && next < todo.size()) {
       const Item* item = todo[next++];
       if (!item->problem.empty()) {
@@ -91,11 +94,14 @@ std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Ite
       r.item = item;
       if (start_child(setup, *item, r.child) != STATUS_SUCCESS) {
         stopping = journal_failed = true;  // a folder that cannot be prepared: the disk
-        break;
+        return;
       }
       running[r.child.pid] = r;
     }
     if (journal_failed) stopping = true;
+  };
+  for (;;) {
+    fill();
     if (running.empty() && (stopping || next >= todo.size())) break;
     timespec ts = wait_time(running);
     int sig = sigtimedwait(&signals, nullptr, &ts);
@@ -114,7 +120,17 @@ std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Ite
         kill(-entry.first, SIGKILL);
       }
     }
-    reap(setup, running, state, rows, progress, journal_failed);
+    // The free slots get new children before the ended ones are read and cleaned.
+    std::vector<Ended> ended = collect_ended(running);
+    std::vector<RunOutcome> outcomes;
+    for (const Ended& e : ended) outcomes.push_back(finish_child(e.running.child, e.status));
+    fill();
+    for (size_t k = 0; k < ended.size(); ++k) {
+      const Running& r = ended[k].running;
+      Row row = make_row(*r.item, outcomes[k], r.child.folder);
+      clean_child(setup, r.child);
+      record(row, state, rows, progress, journal_failed);
+    }
     progress_update(progress, false);
   }
   progress_finish(progress);
