@@ -188,23 +188,29 @@ int parse_options(int argc, char** argv, Options& options, bool& merge, std::str
 
 }  // namespace
 
-void batch_error(const char* format, ...) {
+namespace {
+
+void report(const char* format, va_list args) {
   std::fputs("tesq-batch: ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+void batch_error(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  report(format, args);
   va_end(args);
-  std::fputc('\n', stderr);
 }
 
 // tesq-batch shares the readers of tesq-convert; their reports carry our name.
 void convert_error(const char* format, ...) {
-  std::fputs("tesq-batch: ", stderr);
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  report(format, args);
   va_end(args);
-  std::fputc('\n', stderr);
 }
 
 StatusCode prepare_setup(const Options& options, RunnerSetup& setup) {

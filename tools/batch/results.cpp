@@ -47,12 +47,9 @@ std::string cell_text(std::string text) {
   return text;
 }
 
-bool starts_with(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
-
-// Fills the columns that the results file reports.
-void read_results(const std::string& text, Row& row) {
+// Calls `take(prefix, text)` for every message line of `text`.
+template <typename Take>
+void for_each_message(const std::string& text, Take take) {
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
@@ -60,7 +57,18 @@ void read_results(const std::string& text, Row& row) {
     std::string prefix;
     std::string line = message_text(text.substr(at, end - at), prefix);
     at = end + 1;
-    if (line.empty()) continue;
+    take(prefix, line);
+  }
+}
+
+bool starts_with(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// Fills the columns that the results file reports.
+void read_results(const std::string& text, Row& row) {
+  for_each_message(text, [&row](const std::string&, const std::string& line) {
+    if (line.empty()) return;
     int a = 0, b = 0;
     char types[64];
     std::string* cell = nullptr;
@@ -83,25 +91,19 @@ void read_results(const std::string& text, Row& row) {
     // A fact reported twice (two lattices in one template) keeps its first value.
     if (cell != nullptr && cell->empty()) {
       *cell = value;
-      continue;
+      return;
     }
     std::string& other = row.cells[kOther];
     if (!other.empty()) other += " | ";
     other += cell_text(line);
-  }
+  });
 }
 
 // The meet-irreducible count and the first error line of the log.
 void read_log(const std::string& text, Row& row, std::string& first_error, bool& out_of_memory) {
   int64_t meet_irreducible = 0;
   bool lattice = false;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string prefix;
-    std::string line = message_text(text.substr(at, end - at), prefix);
-    at = end + 1;
+  for_each_message(text, [&](const std::string& prefix, const std::string& line) {
     int number = 0, classes = 0;
     if (prefix == ">" &&
         std::sscanf(line.c_str(), "C%d is meet-irreducible, %d classes", &number, &classes) == 2) {
@@ -112,7 +114,7 @@ void read_log(const std::string& text, Row& row, std::string& first_error, bool&
       if (first_error.empty()) first_error = line;
       if (starts_with(line, "Not enough memory")) out_of_memory = true;
     }
-  }
+  });
   if (lattice) row.cells[kMeetIrreducible] = std::to_string(meet_irreducible);
 }
 
