@@ -106,7 +106,7 @@ std::string shown_name(const std::string& text);
 // ---- census.cpp ----
 
 // Number of tables of the census (n^(sum of n^r)); -1 when above kCensusLimit.
-constexpr int64_t kCensusLimit = 100000000;
+constexpr int64_t kCensusLimit = 10000000;  // each item is held in memory: about 2 GB here
 int64_t census_count(const CensusSpec& spec);
 // The values of table number `number`, all operations in order, the first value
 // most significant.

@@ -108,77 +108,83 @@ std::string default_tesq() {
   return path.substr(0, path.find_last_of('/') + 1) + "tesq";
 }
 
-// Parses the command line; 0 to go on, else the exit status (after reporting).
+const char* shown(const char* value) { return value != nullptr ? value : ""; }
+
+constexpr int kNotValueOption = -1;
+
+// An option with a value: 0 when taken, kNotValueOption when `arg` is no such
+// option, else the exit status after reporting.
+int take_value_option(const std::string& arg, const char* value, Options& options,
+                      std::string& merge_out) {
+  int64_t number = 0;
+  char* end = nullptr;
+  if (arg == "-o" || arg == "--template" || arg == "--out" || arg == "--tesq") {
+    if (value == nullptr) return usage_error("%s needs a value", arg.c_str());
+    std::string& target = arg == "-o" ? merge_out
+                          : arg == "--template" ? options.template_path
+                          : arg == "--out" ? options.out
+                                           : options.tesq;
+    target = value;
+  } else if (arg == "--all") {
+    if (value == nullptr || !parse_census(value, options.census)) {
+      return usage_error("--all needs N:ARITIES with N from 1 to 9 and arities 0 to 9, "
+                         "e.g. 3:2 (got '%s')", shown(value));
+    }
+    options.has_census = true;
+  } else if (arg == "-j" || arg == "--jobs") {
+    if (value == nullptr || !parse_int(value, 1, 4096, number)) {
+      return usage_error("-j needs a number of jobs from 1 to 4096 (got '%s')", shown(value));
+    }
+    options.jobs = static_cast<int>(number);
+  } else if (arg == "--timeout") {
+    if (value == nullptr || (options.timeout = std::strtod(value, &end), *end != '\0') ||
+        !(options.timeout > 0)) {
+      return usage_error("--timeout needs a number of seconds above 0 (got '%s')", shown(value));
+    }
+  } else if (arg == "--max-memory") {
+    if (value == nullptr || !parse_int(value, 1, INT32_MAX, number)) {
+      return usage_error("--max-memory needs a number of megabytes (got '%s')", shown(value));
+    }
+    options.max_memory = number;
+  } else if (arg == "--where") {
+    Condition condition;
+    if (value == nullptr) return usage_error("%s needs a condition", "--where");
+    if (parse_condition(value, condition) != STATUS_SUCCESS) return 1;
+    options.where.push_back(condition);
+  } else if (arg == "--shard") {
+    if (value == nullptr || !parse_shard(value, options)) {
+      return usage_error("--shard needs K/N with 1 <= K <= N, or N with SLURM_ARRAY_TASK_ID "
+                         "from 1 to N (got '%s')", shown(value));
+    }
+  } else {
+    return kNotValueOption;
+  }
+  return 0;
+}
+
+// Parses the command line; 0 to go on, -1 after --help, else the exit status
+// (after reporting).
 int parse_options(int argc, char** argv, Options& options, bool& merge, std::string& merge_out) {
   for (int k = 1; k < argc; ++k) {
     std::string arg = argv[k];
-    const char* value = k + 1 < argc ? argv[k + 1] : nullptr;
-    auto needs = [&](const char* name) {
-      if (value == nullptr) return false;
-      (void)name;
-      ++k;
-      return true;
-    };
-    int64_t number = 0;
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return -1;
     } else if (arg == "--merge") {
       merge = true;
-    } else if (arg == "-o") {
-      if (!needs("-o")) return usage_error("%s needs a file", "-o");
-      merge_out = value;
-    } else if (arg == "--all") {
-      if (!needs("--all") || !parse_census(value, options.census)) {
-        return usage_error("--all needs N:ARITIES with N from 1 to 9 and arities 0 to 9, "
-                           "e.g. 3:2 (got '%s')", value ? value : "");
-      }
-      options.has_census = true;
     } else if (arg == "--up-to-isomorphism") {
       options.census.up_to_isomorphism = true;
-    } else if (arg == "--template") {
-      if (!needs("--template")) return usage_error("%s needs a file", "--template");
-      options.template_path = value;
-    } else if (arg == "--out") {
-      if (!needs("--out")) return usage_error("%s needs a folder", "--out");
-      options.out = value;
-    } else if (arg == "--tesq") {
-      if (!needs("--tesq")) return usage_error("%s needs a path", "--tesq");
-      options.tesq = value;
-    } else if (arg == "-j" || arg == "--jobs") {
-      if (!needs("-j") || !parse_int(value, 1, 4096, number)) {
-        return usage_error("-j needs a number of jobs from 1 to 4096 (got '%s')", value ? value : "");
-      }
-      options.jobs = static_cast<int>(number);
-    } else if (arg == "--timeout") {
-      char* end = nullptr;
-      if (!needs("--timeout") || (options.timeout = std::strtod(value, &end), *end != '\0') ||
-          !(options.timeout > 0)) {
-        return usage_error("--timeout needs a number of seconds above 0 (got '%s')", value ? value : "");
-      }
-    } else if (arg == "--max-memory") {
-      if (!needs("--max-memory") || !parse_int(value, 1, INT32_MAX, number)) {
-        return usage_error("--max-memory needs a number of megabytes (got '%s')", value ? value : "");
-      }
-      options.max_memory = number;
     } else if (arg == "--keep") {
       options.keep = true;
-    } else if (arg == "--where") {
-      Condition condition;
-      if (!needs("--where")) return usage_error("%s needs a condition", "--where");
-      if (parse_condition(value, condition) != STATUS_SUCCESS) return 1;
-      options.where.push_back(condition);
-    } else if (arg == "--shard") {
-      if (!needs("--shard") || !parse_shard(value, options)) {
-        return usage_error("--shard needs K/N with 1 <= K <= N, or N with SLURM_ARRAY_TASK_ID "
-                           "from 1 to N (got '%s')", value ? value : "");
-      }
     } else if (arg == "--mpi") {
       options.mpi = true;
     } else if (arg == "--no-progress") {
       options.progress = false;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return usage_error("unknown option '%s'", arg.c_str());
+      int rc = take_value_option(arg, k + 1 < argc ? argv[k + 1] : nullptr, options, merge_out);
+      if (rc == kNotValueOption) return usage_error("unknown option '%s'", arg.c_str());
+      if (rc != 0) return rc;
+      ++k;
     } else {
       options.inputs.push_back(arg);
     }
@@ -298,7 +304,7 @@ int batch_main(int argc, char** argv) {
     return usage_error("%s", "--up-to-isomorphism works up to 6 elements");
   }
   if (options.has_census && census_count(options.census) < 0) {
-    return usage_error("--all: more than 100000000 algebras (%s)", "choose fewer elements or operations");
+    return usage_error("--all: more than 10000000 algebras (%s)", "choose fewer elements or operations");
   }
   RunnerSetup setup;
   if (options.mpi) {
