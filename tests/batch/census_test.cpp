@@ -37,9 +37,13 @@ TEST(Census, TablesInLexicographicOrder) {
 // The known numbers of groupoids (magmas) up to isomorphism: 10 of order 2 and
 // 3,330 of order 3; 1, 3 and 10 unary operations on 1, 2 and 3 elements.
 TEST(Census, CountsUpToIsomorphism) {
-  struct Case { int32_t n; std::vector<int32_t> arities; size_t classes; };
-  const Case cases[] = {{1, {2}, 1}, {2, {2}, 10}, {3, {2}, 3330}, {2, {1}, 3}, {3, {1}, 7},
-                        {2, {0}, 1}, {2, {1, 0}, 4}};
+  struct Case {
+    int32_t n;
+    std::vector<int32_t> arities;
+    size_t classes;
+  };
+  const Case cases[] = {{1, {2}, 1}, {2, {2}, 10}, {3, {2}, 3330}, {2, {1}, 3},
+                        {3, {1}, 7}, {2, {0}, 1},  {2, {1, 0}, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.n << " elements, " << c.arities.size() << " operation(s)");
     EXPECT_EQ(c.classes, census_numbers(spec(c.n, c.arities, true)).size());
@@ -78,7 +82,8 @@ TEST(Census, LeastOfEachClassAgainstOrbits) {
           offset += static_cast<size_t>(count);
         }
         uint64_t number = 0;
-        for (int32_t v : image) number = number * static_cast<uint64_t>(n) + static_cast<uint64_t>(v);
+        for (int32_t v : image)
+          number = number * static_cast<uint64_t>(n) + static_cast<uint64_t>(v);
         seen.insert(number);
         least = std::min(least, number);
       } while (std::next_permutation(perm.begin(), perm.end()));

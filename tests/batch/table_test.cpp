@@ -24,11 +24,15 @@ TEST(Table, RowRoundTripAndShape) {
 }
 
 TEST(Table, WhereConditions) {
-  struct Case { const char* condition; bool matches; };
+  struct Case {
+    const char* condition;
+    bool matches;
+  };
   const Case cases[] = {
-      {"types={4}", true},  {"types={2}", false},    {"types!={2}", true}, {"congruences=2", true},
-      {"congruences<3", true}, {"congruences<2", false}, {"congruences<=2", true},
-      {"congruences>=3", false}, {"size>1", true},      {"other=", true},    {"status!=ok", false},
+      {"types={4}", true},      {"types={2}", false},      {"types!={2}", true},
+      {"congruences=2", true},  {"congruences<3", true},   {"congruences<2", false},
+      {"congruences<=2", true}, {"congruences>=3", false}, {"size>1", true},
+      {"other=", true},         {"status!=ok", false},
   };
   Row row = sample_row();
   for (const Case& c : cases) {
@@ -73,16 +77,20 @@ TEST(Template, NamesCannotInjectLinesOrPaths) {
 TEST(Results, RowFromTheRunFiles) {
   std::string folder = testing::TempDir() + "batch_row";
   std::filesystem::create_directories(folder);
-  { std::ofstream(folder + "/batch.dat")
+  {
+    std::ofstream(folder + "/batch.dat")
         << "\n . > The algebra has 3 principal congruence(s).\n"
            " . > The congruence lattice has 4 element(s).\n"
            " . > The biggest Si factor is mod C1, and has 3 element(s).\n"
            ">> RESULT: something else.\n"
-           " . > The type set is {2,3}.\n"; }
-  { std::ofstream(folder + "/batch.log")
+           " . > The type set is {2,3}.\n";
+  }
+  {
+    std::ofstream(folder + "/batch.log")
         << " [ Computing a congruence lattice.\n . [ Computing all meet_irreducibles.\n"
            " . . > C1 is meet-irreducible, 3 classes\n . . > C2 is meet-irreducible, 2 classes\n"
-           " . . > C3 is meet-irreducible, 1 classes\n . ] End of computing meet-irreducibles.\n"; }
+           " . . > C3 is meet-irreducible, 1 classes\n . ] End of computing meet-irreducibles.\n";
+  }
   Item item;
   item.index = 3;
   item.name = "s3";
@@ -90,13 +98,15 @@ TEST(Results, RowFromTheRunFiles) {
   item.arities = "2,1,0";
   RunOutcome ok{"ok", 1.5, ""};
   Row row = make_row(item, ok, folder);
-  std::vector<std::string> expected = {"3", "s3", "6", "2,1,0", "ok", "1.500", "4", "3", "3", "3",
-                                       "{2,3}", "RESULT: something else."};
+  std::vector<std::string> expected = {"3", "s3", "6", "2,1,0", "ok",    "1.500",
+                                       "4", "3",  "3", "3",     "{2,3}", "RESULT: something else."};
   EXPECT_EQ(expected, row.cells);
 
   { std::ofstream(folder + "/batch.dat") << "\n"; }
-  { std::ofstream(folder + "/batch.log")
-        << " [ Computing a congruence lattice.\n . !! Not enough memory to store join_table.\n"; }
+  {
+    std::ofstream(folder + "/batch.log")
+        << " [ Computing a congruence lattice.\n . !! Not enough memory to store join_table.\n";
+  }
   RunOutcome failed{"error", 0.25, ""};
   row = make_row(item, failed, folder);
   EXPECT_EQ("memory", row.cells[kColumnStatus]);

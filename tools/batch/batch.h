@@ -49,9 +49,10 @@ struct CensusSpec {
 
 // The columns of the table, in order. `other` holds every result line of the run
 // that no other column takes, joined by " | ".
-constexpr const char* kColumns[] = {"index",      "name",        "size",          "arities",
-                                    "status",     "seconds",     "congruences",   "principal",
-                                    "meet_irreducible", "biggest_si", "types", "other"};
+constexpr const char* kColumns[] = {"index",       "name",      "size",
+                                    "arities",     "status",    "seconds",
+                                    "congruences", "principal", "meet_irreducible",
+                                    "biggest_si",  "types",     "other"};
 constexpr int kColumnCount = 12;
 constexpr int kColumnIndex = 0;
 constexpr int kColumnName = 1;
@@ -76,10 +77,10 @@ struct Options {
   CensusSpec census;
   std::string template_path;  // empty: the default template
   std::string out = "batch-out";
-  std::string tesq;           // empty: beside tesq-batch
-  int jobs = 0;               // 0: every core
-  double timeout = 0;         // seconds; 0: none
-  int64_t max_memory = 0;     // MB; 0: none
+  std::string tesq;        // empty: beside tesq-batch
+  int jobs = 0;            // 0: every core
+  double timeout = 0;      // seconds; 0: none
+  int64_t max_memory = 0;  // MB; 0: none
   bool keep = false;
   std::vector<Condition> where;
   int64_t shard_k = 0, shard_n = 0;  // 1 <= k <= n, or both 0
@@ -138,7 +139,7 @@ constexpr const char* kProjectName = "batch";
 struct RunOutcome {
   std::string status;  // ok, error, timeout, memory, interrupted
   double seconds = 0;
-  std::string note;    // why, when not ok: an error line of the run, a signal
+  std::string note;  // why, when not ok: an error line of the run, a signal
 };
 
 // The row of `item` from the files the run left in `folder`.
@@ -150,9 +151,9 @@ Row make_plain_row(const Item& item, const std::string& status, const std::strin
 
 // What every child run shares.
 struct RunnerSetup {
-  std::string tesq;           // absolute path
+  std::string tesq;  // absolute path
   std::string template_text;
-  std::string work_root;      // DIR/work
+  std::string work_root;  // DIR/work
   double timeout = 0;
   int64_t max_memory = 0;
   bool keep = false;
@@ -229,8 +230,8 @@ std::string batch_key(const std::string& template_text, const std::vector<Item>&
 // Runs every item with options.jobs children at a time, journaling each row as it
 // finishes. Returns the rows of this run (finished and interrupted). Sets
 // `interrupted` when SIGINT or SIGTERM stopped the batch.
-std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Item*>& todo,
-                           int jobs, bool progress, BatchState& state, bool& interrupted);
+std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Item*>& todo, int jobs,
+                           bool progress, BatchState& state, bool& interrupted);
 
 // ---- progress.cpp ----
 struct Progress {

@@ -81,7 +81,8 @@ bool is_least_of_class(const CensusSpec& spec, const std::vector<int32_t>& value
   std::iota(perm.begin(), perm.end(), 0);
   std::vector<int32_t> inverse(perm.size());
   while (std::next_permutation(perm.begin(), perm.end())) {
-    for (size_t i = 0; i < perm.size(); ++i) inverse[static_cast<size_t>(perm[i])] = static_cast<int32_t>(i);
+    for (size_t i = 0; i < perm.size(); ++i)
+      inverse[static_cast<size_t>(perm[i])] = static_cast<int32_t>(i);
     if (compare_image(spec, values, perm, inverse) < 0) return false;
   }
   return true;
@@ -91,7 +92,8 @@ std::vector<uint64_t> census_numbers(const CensusSpec& spec) {
   std::vector<uint64_t> numbers;
   int64_t count = census_count(spec);
   for (int64_t t = 0; t < count; ++t) {
-    if (spec.up_to_isomorphism && !is_least_of_class(spec, census_values(spec, static_cast<uint64_t>(t)))) {
+    if (spec.up_to_isomorphism &&
+        !is_least_of_class(spec, census_values(spec, static_cast<uint64_t>(t)))) {
       continue;
     }
     numbers.push_back(static_cast<uint64_t>(t));

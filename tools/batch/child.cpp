@@ -79,8 +79,7 @@ StatusCode write_text(const std::string& path, const std::string& text) {
 }  // namespace
 
 double now_seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void prepare_environment(RunnerSetup& setup) {

@@ -120,15 +120,17 @@ int take_value_option(const std::string& arg, const char* value, Options& option
   char* end = nullptr;
   if (arg == "-o" || arg == "--template" || arg == "--out" || arg == "--tesq") {
     if (value == nullptr) return usage_error("%s needs a value", arg.c_str());
-    std::string& target = arg == "-o" ? merge_out
+    std::string& target = arg == "-o"           ? merge_out
                           : arg == "--template" ? options.template_path
-                          : arg == "--out" ? options.out
-                                           : options.tesq;
+                          : arg == "--out"      ? options.out
+                                                : options.tesq;
     target = value;
   } else if (arg == "--all") {
     if (value == nullptr || !parse_census(value, options.census)) {
-      return usage_error("--all needs N:ARITIES with N from 1 to 9 and arities 0 to 9, "
-                         "e.g. 3:2 (got '%s')", shown(value));
+      return usage_error(
+          "--all needs N:ARITIES with N from 1 to 9 and arities 0 to 9, "
+          "e.g. 3:2 (got '%s')",
+          shown(value));
     }
     options.has_census = true;
   } else if (arg == "-j" || arg == "--jobs") {
@@ -153,8 +155,10 @@ int take_value_option(const std::string& arg, const char* value, Options& option
     options.where.push_back(condition);
   } else if (arg == "--shard") {
     if (value == nullptr || !parse_shard(value, options)) {
-      return usage_error("--shard needs K/N with 1 <= K <= N, or N with SLURM_ARRAY_TASK_ID "
-                         "from 1 to N (got '%s')", shown(value));
+      return usage_error(
+          "--shard needs K/N with 1 <= K <= N, or N with SLURM_ARRAY_TASK_ID "
+          "from 1 to N (got '%s')",
+          shown(value));
     }
   } else {
     return kNotValueOption;
@@ -245,7 +249,8 @@ int run_batch(const Options& options, const RunnerSetup& setup, Dispatch dispatc
   if (options.shard_n > 0) {
     std::vector<Item> part;
     for (Item& item : items) {
-      if ((item.index - 1) % options.shard_n == options.shard_k - 1) part.push_back(std::move(item));
+      if ((item.index - 1) % options.shard_n == options.shard_k - 1)
+        part.push_back(std::move(item));
     }
     items = std::move(part);
   }
@@ -304,7 +309,8 @@ int batch_main(int argc, char** argv) {
     return usage_error("%s", "--up-to-isomorphism works up to 6 elements");
   }
   if (options.has_census && census_count(options.census) < 0) {
-    return usage_error("--all: more than 10000000 algebras (%s)", "choose fewer elements or operations");
+    return usage_error("--all: more than 10000000 algebras (%s)",
+                       "choose fewer elements or operations");
   }
   RunnerSetup setup;
   if (options.mpi) {

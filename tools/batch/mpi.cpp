@@ -89,7 +89,8 @@ std::vector<Row> dispatch_mpi(const Options& options, const RunnerSetup& setup,
     while (next < todo.size()) {
       const Item* item = todo[next++];
       std::string algebra;
-      if (item->problem.empty() && item_algebra_text(*item, setup.census, algebra) != STATUS_SUCCESS) {
+      if (item->problem.empty() &&
+          item_algebra_text(*item, setup.census, algebra) != STATUS_SUCCESS) {
         Row row = make_plain_row(*item, "error", "the algebra file cannot be read");
         if (journal_row(state, row) != STATUS_SUCCESS) interrupted = true;
         rows.push_back(row);

@@ -26,10 +26,12 @@ void progress_update(Progress& progress, bool force) {
   progress.last = now;
   double elapsed = now - progress.start;
   double rate = elapsed > 0 ? static_cast<double>(progress.done) / elapsed : 0;
-  std::string left = rate > 0 ? duration_text(static_cast<double>(progress.total - progress.done) / rate)
-                              : std::string("?");
+  std::string left = rate > 0
+                         ? duration_text(static_cast<double>(progress.total - progress.done) / rate)
+                         : std::string("?");
   int width = 30;
-  int filled = progress.total > 0 ? static_cast<int>(width * progress.done / progress.total) : width;
+  int filled =
+      progress.total > 0 ? static_cast<int>(width * progress.done / progress.total) : width;
   std::string bar(static_cast<size_t>(filled), '#');
   bar.resize(static_cast<size_t>(width), '.');
   std::fprintf(stderr, "\r[%s] %lld/%lld  %.1f/s  %s left  %lld failed\033[K", bar.c_str(),

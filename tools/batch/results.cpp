@@ -61,9 +61,7 @@ void for_each_message(const std::string& text, Take take) {
   }
 }
 
-bool starts_with(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Fills the columns that the results file reports.
 void read_results(const std::string& text, Row& row) {
@@ -155,7 +153,8 @@ Row make_row(const Item& item, const RunOutcome& outcome, const std::string& fol
   }
   if (status == "error" && out_of_memory) status = "memory";
   std::string note = outcome.note;
-  if (status != "ok" && !first_error.empty()) note = note.empty() ? first_error : note + ": " + first_error;
+  if (status != "ok" && !first_error.empty())
+    note = note.empty() ? first_error : note + ": " + first_error;
   if (!note.empty()) {
     std::string& other = row.cells[kOther];
     other = other.empty() ? cell_text(note) : cell_text(note) + " | " + other;

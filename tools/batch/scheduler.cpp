@@ -67,8 +67,8 @@ timespec wait_time(const std::map<pid_t, Running>& running) {
 
 }  // namespace
 
-std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Item*>& todo,
-                           int jobs, bool progress_on, BatchState& state, bool& interrupted) {
+std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Item*>& todo, int jobs,
+                           bool progress_on, BatchState& state, bool& interrupted) {
   sigset_t signals, old;
   sigemptyset(&signals);
   for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);

@@ -72,7 +72,8 @@ std::string batch_key(const std::string& template_text, const std::vector<Item>&
     }
   }
   char text[160];
-  std::snprintf(text, sizeof text, "tesq-batch state 1\nalgebras %zu\nshard %lld/%lld\nfingerprint %016llx\n",
+  std::snprintf(text, sizeof text,
+                "tesq-batch state 1\nalgebras %zu\nshard %lld/%lld\nfingerprint %016llx\n",
                 items.size(), static_cast<long long>(options.shard_k),
                 static_cast<long long>(options.shard_n), static_cast<unsigned long long>(fnv.hash));
   return text;
@@ -100,8 +101,10 @@ StatusCode open_state(const std::string& out, const std::string& key, BatchState
   bool exists = false;
   std::string old_key = read_whole(meta + "/key", exists);
   if (exists && old_key != key) {
-    batch_error("%s: holds the rows of another batch (other algebras, template or shard); "
-                "give another --out or remove the folder", out.c_str());
+    batch_error(
+        "%s: holds the rows of another batch (other algebras, template or shard); "
+        "give another --out or remove the folder",
+        out.c_str());
     close_state(state);
     return STATUS_FAILURE;
   }

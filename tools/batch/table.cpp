@@ -62,8 +62,10 @@ bool parse_row(const std::string& line, Row& row) {
 StatusCode parse_condition(const std::string& text, Condition& condition) {
   size_t at = text.find_first_of("=!<>");
   if (at == std::string::npos || at == 0) {
-    batch_error("--where '%s': expected COLUMN=VALUE, COLUMN!=VALUE, COLUMN<NUMBER, "
-                "COLUMN<=NUMBER, COLUMN>NUMBER or COLUMN>=NUMBER", text.c_str());
+    batch_error(
+        "--where '%s': expected COLUMN=VALUE, COLUMN!=VALUE, COLUMN<NUMBER, "
+        "COLUMN<=NUMBER, COLUMN>NUMBER or COLUMN>=NUMBER",
+        text.c_str());
     return STATUS_FAILURE;
   }
   std::string column = text.substr(0, at);
@@ -175,9 +177,11 @@ int merge_main(const std::vector<std::string>& tables, const std::vector<Conditi
       int64_t index = row_index(row);
       auto found = by_index.find(index);
       if (found != by_index.end() && found->second.cells[kColumnName] != row.cells[kColumnName]) {
-        batch_error("%s: row %lld is '%s' here and '%s' in an earlier table: the tables are "
-                    "not parts of one batch", path.c_str(), static_cast<long long>(index),
-                    row.cells[kColumnName].c_str(), found->second.cells[kColumnName].c_str());
+        batch_error(
+            "%s: row %lld is '%s' here and '%s' in an earlier table: the tables are "
+            "not parts of one batch",
+            path.c_str(), static_cast<long long>(index), row.cells[kColumnName].c_str(),
+            found->second.cells[kColumnName].c_str());
         return 1;
       }
       by_index[index] = std::move(row);
@@ -185,7 +189,8 @@ int merge_main(const std::vector<std::string>& tables, const std::vector<Conditi
   }
   std::vector<Row> rows;
   for (auto& entry : by_index) rows.push_back(std::move(entry.second));
-  if (!out_file.empty()) return write_table(out_file, std::move(rows), where) == STATUS_SUCCESS ? 0 : 1;
+  if (!out_file.empty())
+    return write_table(out_file, std::move(rows), where) == STATUS_SUCCESS ? 0 : 1;
   std::cout << header_line() << '\n';
   for (const Row& row : rows) {
     if (row_matches(row, where)) std::cout << format_row(row) << '\n';
