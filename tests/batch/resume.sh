@@ -36,6 +36,12 @@ check "every other algebra ran once" "$((12 - done_rows))" "$(sort runs | uniq |
 "$BATCH" --tesq "$FAKE" --template template.par --out o in 2> err || fail "third run: exit status $?"
 check "nothing to do" "0" "$(wc -l < runs)"
 
+# Another --where on a finished batch only writes the table anew.
+"$BATCH" --tesq "$FAKE" --template template.par --out o --where 'name=slow03' in 2> err ||
+  fail "--where rerun: exit status $?"
+check "nothing run for a new --where" "0" "$(wc -l < runs)"
+check "table with the new --where" "3" "$(tail -n +2 o/results.tsv | cut -f1)"
+
 printf '2\n' > in/slow13.alg
 "$BATCH" --tesq "$FAKE" --template template.par --out o in 2> err && fail "other algebras in the same folder were accepted"
 grep -q 'holds the rows of another batch' err || fail "other-batch message: $(cat err)"
