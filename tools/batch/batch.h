@@ -227,11 +227,14 @@ std::string batch_key(const std::string& template_text, const std::vector<Item>&
 
 // ---- scheduler.cpp ----
 
+// How a dispatch ended: every item has its row, a stop request (SIGINT, SIGTERM,
+// SIGHUP) ended it, or the journal or a work folder could not be written.
+enum class BatchEnd { kComplete, kStopped, kFailed };
+
 // Runs every item with options.jobs children at a time, journaling each row as it
-// finishes. Returns the rows of this run (finished and interrupted). Sets
-// `interrupted` when SIGINT or SIGTERM stopped the batch.
+// finishes. Returns the rows of this run (finished and interrupted) and sets `end`.
 std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Item*>& todo, int jobs,
-                           bool progress, BatchState& state, bool& interrupted);
+                           bool progress, BatchState& state, BatchEnd& end);
 
 // ---- progress.cpp ----
 struct Progress {

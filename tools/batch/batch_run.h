@@ -4,11 +4,10 @@
 
 #include "batch.h"
 
-// Runs `todo`, journaling each row; returns the rows of this run and sets
-// `interrupted` when the batch was stopped.
+// Runs `todo`, journaling each row; returns the rows of this run and sets `end`.
 using Dispatch = std::vector<Row> (*)(const Options& options, const RunnerSetup& setup,
                                       const std::vector<const Item*>& todo, BatchState& state,
-                                      bool& interrupted);
+                                      BatchEnd& end);
 
 // Checks the tesq program, loads the template and fills `setup`; -1, or -2 after reporting.
 [[nodiscard]] StatusCode prepare_setup(const Options& options, RunnerSetup& setup);
@@ -18,7 +17,7 @@ int run_batch(const Options& options, const RunnerSetup& setup, Dispatch dispatc
 // The one-machine dispatch: options.jobs children at a time.
 std::vector<Row> dispatch_local(const Options& options, const RunnerSetup& setup,
                                 const std::vector<const Item*>& todo, BatchState& state,
-                                bool& interrupted);
+                                BatchEnd& end);
 #ifdef TESQ_BATCH_MPI
 // tesq-batch --mpi: every rank calls it with the parsed options.
 int mpi_main(const Options& options);

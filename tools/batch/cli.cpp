@@ -265,8 +265,8 @@ int run_batch(const Options& options, const RunnerSetup& setup, Dispatch dispatc
   for (const Item& item : items) {
     if (finished.count(item.index) == 0) todo.push_back(&item);
   }
-  bool interrupted = false;
-  std::vector<Row> rows = dispatch(options, setup, todo, state, interrupted);
+  BatchEnd end = BatchEnd::kComplete;
+  std::vector<Row> rows = dispatch(options, setup, todo, state, end);
   close_state(state);
   int64_t total = static_cast<int64_t>(state.rows.size() + rows.size()), failed = 0;
   rows.insert(rows.end(), state.rows.begin(), state.rows.end());
@@ -279,17 +279,17 @@ int run_batch(const Options& options, const RunnerSetup& setup, Dispatch dispatc
   }
   std::fprintf(stderr, "tesq-batch: %lld of %zu algebra(s) done, %lld not ok%s; table %s\n",
                static_cast<long long>(total), items.size(), static_cast<long long>(failed),
-               interrupted ? ", stopped (run again with the same --out to go on)" : "",
+               end == BatchEnd::kComplete ? "" : ", stopped (run again with the same --out to go on)",
                table.c_str());
-  return interrupted ? 130 : 0;
+  return end == BatchEnd::kComplete ? 0 : end == BatchEnd::kStopped ? 130 : 1;
 }
 
 std::vector<Row> dispatch_local(const Options& options, const RunnerSetup& setup,
                                 const std::vector<const Item*>& todo, BatchState& state,
-                                bool& interrupted) {
+                                BatchEnd& end) {
   int jobs = options.jobs > 0 ? options.jobs
                               : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return run_local(setup, todo, jobs, options.progress, state, interrupted);
+  return run_local(setup, todo, jobs, options.progress, state, end);
 }
 
 int batch_main(int argc, char** argv) {

@@ -73,11 +73,11 @@ void stop_workers() {
 
 std::vector<Row> dispatch_mpi(const Options& options, const RunnerSetup& setup,
                               const std::vector<const Item*>& todo_in, BatchState& state,
-                              bool& interrupted) {
+                              BatchEnd& end) {
   if (g_ranks < 2) {
     Options one = options;
     one.jobs = 1;
-    return dispatch_local(one, setup, todo_in, state, interrupted);
+    return dispatch_local(one, setup, todo_in, state, end);
   }
   std::vector<const Item*> todo = todo_in;
   std::stable_sort(todo.begin(), todo.end(),
@@ -92,7 +92,7 @@ std::vector<Row> dispatch_mpi(const Options& options, const RunnerSetup& setup,
       if (item->problem.empty() &&
           item_algebra_text(*item, setup.census, algebra) != STATUS_SUCCESS) {
         Row row = make_plain_row(*item, "error", "the algebra file cannot be read");
-        if (journal_row(state, row) != STATUS_SUCCESS) interrupted = true;
+        if (journal_row(state, row) != STATUS_SUCCESS) end = BatchEnd::kFailed;
         rows.push_back(row);
         continue;
       }
@@ -110,10 +110,10 @@ std::vector<Row> dispatch_mpi(const Options& options, const RunnerSetup& setup,
     --busy;
     Row row;
     if (parse_row(line, row)) {
-      if (journal_row(state, row) != STATUS_SUCCESS) interrupted = true;
+      if (journal_row(state, row) != STATUS_SUCCESS) end = BatchEnd::kFailed;
       rows.push_back(row);
     }
-    if (interrupted) {
+    if (end != BatchEnd::kComplete) {
       send_text(std::string(), from, kTagWork);
       g_stopped[static_cast<size_t>(from)] = true;
     } else {

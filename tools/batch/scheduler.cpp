@@ -68,7 +68,7 @@ timespec wait_time(const std::map<pid_t, Running>& running) {
 }  // namespace
 
 std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Item*>& todo, int jobs,
-                           bool progress_on, BatchState& state, bool& interrupted) {
+                           bool progress_on, BatchState& state, BatchEnd& end) {
   sigset_t signals, old;
   sigemptyset(&signals);
   for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
@@ -106,7 +106,8 @@ std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Ite
     timespec ts = wait_time(running);
     int sig = sigtimedwait(&signals, nullptr, &ts);
     if ((sig == SIGINT || sig == SIGTERM || sig == SIGHUP) && !stopping) {
-      stopping = interrupted = true;
+      stopping = true;
+      end = BatchEnd::kStopped;
       for (auto& entry : running) {
         entry.second.child.interrupted = true;
         kill(-entry.first, SIGKILL);
@@ -135,6 +136,6 @@ std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Ite
   }
   progress_finish(progress);
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  if (journal_failed) interrupted = true;
+  if (journal_failed) end = BatchEnd::kFailed;
   return rows;
 }
