@@ -184,6 +184,9 @@ RunOutcome finish_child(const Child& child, int wait_status);
 void clean_child(const RunnerSetup& setup, const Child& child);
 // Runs `item` to its end in the calling process; used by the MPI ranks.
 Row run_item_blocking(const RunnerSetup& setup, const Item& item);
+// Kills the process group of the child that run_item_blocking waits for, if any;
+// async-signal-safe, for a signal handler that ends the process.
+void kill_blocking_child();
 
 // ---- table.cpp ----
 

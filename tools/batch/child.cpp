@@ -76,7 +76,15 @@ StatusCode write_text(const std::string& path, const std::string& text) {
   _exit(127);
 }
 
+// The child that run_item_blocking waits for (0: none), for kill_blocking_child.
+volatile sig_atomic_t blocking_child = 0;
+
 }  // namespace
+
+void kill_blocking_child() {
+  pid_t pid = blocking_child;
+  if (pid > 0) kill(-pid, SIGKILL);
+}
 
 double now_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -162,6 +170,7 @@ Row run_item_blocking(const RunnerSetup& setup, const Item& item) {
     return make_plain_row(item, "error", "the work folder could not be prepared");
   }
   int status = 0;
+  blocking_child = child.pid;
   for (;;) {
     pid_t done = waitpid(child.pid, &status, child.deadline > 0 ? WNOHANG : 0);
     if (done == child.pid) break;
@@ -172,6 +181,7 @@ Row run_item_blocking(const RunnerSetup& setup, const Item& item) {
     }
     if (done == 0) usleep(1000);
   }
+  blocking_child = 0;
   Row row = make_row(item, finish_child(child, status), child.folder);
   clean_child(setup, child);
   return row;

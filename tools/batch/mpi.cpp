@@ -7,6 +7,8 @@
 // single rank, rank 0 runs the algebras itself. The batch folder must be one that
 // every rank sees (a shared file system), since the ranks work in its work folder.
 #include <mpi.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -123,7 +125,18 @@ std::vector<Row> dispatch_mpi(const Options& options, const RunnerSetup& setup,
   return rows;
 }
 
+// A rank that mpirun stops takes its running child with it; the child is in a
+// process group of its own and would otherwise run on.
+void stop_with_child(int signal_number) {
+  kill_blocking_child();
+  _exit(128 + signal_number);
+}
+
 void worker(const RunnerSetup& setup) {
+  struct sigaction action {};
+  action.sa_handler = stop_with_child;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
   for (;;) {
     int from = 0;
     std::string text = receive_text(0, kTagWork, from);

@@ -81,7 +81,7 @@ std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Ite
   progress.start = now_seconds();
   bool stopping = false, journal_failed = false;
   size_t next = 0;
-  // Starts children while slots are free; false when a folder cannot be prepared.
+  // Starts children while slots are free; a folder that cannot be prepared stops the batch.
   auto fill = [&]() {
     while (!stopping && static_cast<int>(running.size()) < jobs && next < todo.size()) {
       const Item* item = todo[next++];
