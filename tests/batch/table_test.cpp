@@ -116,3 +116,23 @@ TEST(Results, RowFromTheRunFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The MPI ranks take the largest algebras first, so that the last ones handed
+// out are short; equal sizes keep their input order.
+TEST(Dispatch, LargestFirst) {
+  std::vector<Item> items(6);
+  const int32_t sizes[] = {2, 5, 0, 5, 3, 2};
+  for (size_t k = 0; k < items.size(); ++k) {
+    items[k].index = static_cast<int64_t>(k) + 1;
+    items[k].size = sizes[k];
+  }
+  std::vector<const Item*> todo;
+  for (const Item& item : items) todo.push_back(&item);
+  std::vector<int64_t> order;
+  for (const Item* item : largest_first(todo)) order.push_back(item->index);
+  EXPECT_EQ((std::vector<int64_t>{2, 4, 5, 1, 6, 3}), order);
+}
+
+}  // namespace

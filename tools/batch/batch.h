@@ -236,6 +236,10 @@ enum class BatchEnd { kComplete, kStopped, kFailed };
 
 // Runs every item with options.jobs children at a time, journaling each row as it
 // finishes. Returns the rows of this run (finished and interrupted) and sets `end`.
+// `todo` in the order that a pool of ranks should take it: the largest algebras
+// first (an algebra of unknown size, 0, last), input order among equal sizes.
+std::vector<const Item*> largest_first(std::vector<const Item*> todo);
+
 std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Item*>& todo, int jobs,
                            bool progress, BatchState& state, BatchEnd& end);
 

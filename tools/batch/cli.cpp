@@ -277,10 +277,11 @@ int run_batch(const Options& options, const RunnerSetup& setup, Dispatch dispatc
     std::error_code error;
     std::filesystem::remove(setup.work_root, error);  // only when empty
   }
-  std::fprintf(stderr, "tesq-batch: %lld of %zu algebra(s) done, %lld not ok%s; table %s\n",
-               static_cast<long long>(total), items.size(), static_cast<long long>(failed),
-               end == BatchEnd::kComplete ? "" : ", stopped (run again with the same --out to go on)",
-               table.c_str());
+  std::fprintf(
+      stderr, "tesq-batch: %lld of %zu algebra(s) done, %lld not ok%s; table %s\n",
+      static_cast<long long>(total), items.size(), static_cast<long long>(failed),
+      end == BatchEnd::kComplete ? "" : ", stopped (run again with the same --out to go on)",
+      table.c_str());
   return end == BatchEnd::kComplete ? 0 : end == BatchEnd::kStopped ? 130 : 1;
 }
 

@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -81,9 +80,7 @@ std::vector<Row> dispatch_mpi(const Options& options, const RunnerSetup& setup,
     one.jobs = 1;
     return dispatch_local(one, setup, todo_in, state, end);
   }
-  std::vector<const Item*> todo = todo_in;
-  std::stable_sort(todo.begin(), todo.end(),
-                   [](const Item* a, const Item* b) { return a->size > b->size; });
+  std::vector<const Item*> todo = largest_first(todo_in);
   std::vector<Row> rows;
   size_t next = 0;
   int busy = 0;

@@ -67,6 +67,12 @@ timespec wait_time(const std::map<pid_t, Running>& running) {
 
 }  // namespace
 
+std::vector<const Item*> largest_first(std::vector<const Item*> todo) {
+  std::stable_sort(todo.begin(), todo.end(),
+                   [](const Item* a, const Item* b) { return a->size > b->size; });
+  return todo;
+}
+
 std::vector<Row> run_local(const RunnerSetup& setup, const std::vector<const Item*>& todo, int jobs,
                            bool progress_on, BatchState& state, BatchEnd& end) {
   sigset_t signals, old;
