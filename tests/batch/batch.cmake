@@ -28,3 +28,8 @@ foreach(script ${batch_cli_tests})
                    ${CMAKE_SOURCE_DIR}/tests/batch ${batch_mpi_built} ${batch_convert})
   set_tests_properties(batch.cli.${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endforeach()
+
+# The MPI run starts four ranks and is the one slow test of the tool.
+if(COMMAND tesq_label_tests)
+  tesq_label_tests("batch\\.cli\\.mpi" unit_batch)
+endif()
