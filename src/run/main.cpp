@@ -29,6 +29,7 @@ bool scan_verbosity(const char* text, int32_t& value) {
 int main(int argc, char** argv) {
   run_mode = RUN_MODE_CONSOLE;
   stop_flag.store(STOP_RUN);
+  install_signal_handlers();
   print_banner();
   if (argc != 2 && argc != 3) {
     help_usage();
