@@ -5,3 +5,10 @@ add_test(NAME run.console_on_terminal
 set_tests_properties(run.console_on_terminal PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 add_test(NAME run.two_runs_of_one_project
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run/shell/two_runs.sh $<TARGET_FILE:tesq>)
+# Faults a hostile or unlucky user meets: signals, a closed pipe, a file-size
+# limit, a full device, links and names an output may not take, a second run.
+foreach(script signals second_run write_errors output_names)
+  add_test(NAME run.${script}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run/shell/${script}.sh $<TARGET_FILE:tesq>)
+  set_tests_properties(run.${script} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()
