@@ -25,9 +25,15 @@ namespace {
 // A descriptor of the parameter file that holds the run's lock, or -1.
 int project_lock = -1;
 
+void unlock_project() {
+  if (project_lock >= 0) close(project_lock);
+  project_lock = -1;
+}
+
 // Takes the lock on the open parameter file. False when another run holds it; a
 // file system that cannot lock at all is run without the lock.
 bool lock_project(FILE* parameter_file) {
+  unlock_project();  // a lock left by open_project_files without run_project
   int fd = fcntl(fileno(parameter_file), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return true;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -39,10 +45,6 @@ bool lock_project(FILE* parameter_file) {
   return true;
 }
 
-void unlock_project() {
-  if (project_lock >= 0) close(project_lock);
-  project_lock = -1;
-}
 
 void close_if_open(FILE*& file) {
   if (file != nullptr) fclose(file);
