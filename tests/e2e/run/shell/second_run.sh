@@ -9,11 +9,7 @@ tesq=$1
 command -v stdbuf > /dev/null || { echo "stdbuf (coreutils) is missing"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/long_run_fixture.sh"
-work=$(mktemp -d)
-trap 'kill "${run_pid:-}" 2> /dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail=0
-complain() { echo "$*"; fail=1; }
+. "$here/safety_support.sh"
 
 write_long_project
 chmod 444 p.par  # a lock on a parameter file that may only be read

@@ -13,15 +13,8 @@ tesq=$1
 command -v stdbuf > /dev/null || { echo "stdbuf (coreutils) is missing"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/long_run_fixture.sh"
-work=$(mktemp -d)
-trap 'kill "${run_pid:-}" 2> /dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail=0
-complain() { echo "$*"; fail=1; }
+. "$here/safety_support.sh"
 
-ends_with() { # file text
-  cmp -s <(tail -c "${#2}" "$1") <(printf '%s' "$2")
-}
 interrupted=$'\n!! Calculation interrupted.\n'
 
 no_temporary_files() { # label

@@ -8,14 +8,7 @@
 set -u
 tesq=$1
 [ -c /dev/full ] || { echo "no /dev/full"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail=0
-complain() { echo "$*"; fail=1; }
-ends_with() { # file text
-  cmp -s <(tail -c "${#2}" "$1") <(printf '%s' "$2")
-}
+. "$(cd "$(dirname "$0")" && pwd)/safety_support.sh"
 on_error=$'\n!! Calculation terminated on error.\n'
 
 # The identity on five elements: 52 congruences, a log of some 100 kB at
