@@ -98,6 +98,16 @@ printf '%s\n' '\begin_command' '\compute_congruence_lattice' '\algebra_file{a.al
 "$tesq" p 1 > out 2> err || complain "devices: the run failed: $(cat err)"
 [ -c /dev/null ] || complain "devices: /dev/null is gone"
 
+# The lattice file has a writer of its own; it keeps the mode too.
+printf 'old\n' > l.alg
+chmod 640 l.alg
+printf '%s\n' '\begin_command' '\compute_congruence_lattice' '\algebra_file{a.alg}' \
+  '\output_file{l.alg}' '\output_file{l.con}' '\output_file{p.con}' '\output_file{m.con}' \
+  '\end_command' > p.par
+"$tesq" p 1 > out 2> err || complain "lattice: the run failed: $(cat err)"
+[ "$(head -1 l.alg)" = 2 ] || complain "lattice: l.alg was not written"
+[ "$(stat -c %a l.alg)" = 640 ] || complain "lattice: the mode became $(stat -c %a l.alg)"
+
 # A writable file in a folder that may not be changed: refused, kept.
 run_as_user=()
 if [ "$(id -u)" = 0 ]; then
