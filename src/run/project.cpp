@@ -45,7 +45,6 @@ bool lock_project(FILE* parameter_file) {
   return true;
 }
 
-
 void close_if_open(FILE*& file) {
   if (file != nullptr) fclose(file);
   file = nullptr;
