@@ -6,8 +6,6 @@
 // matching closing brace; braces nest, and whatever follows the closing brace is
 // left to the caller. Every reader reports its own failure and the help of the
 // description it expected; the caller passes the code on.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +43,7 @@ bool output_is_free(const char* name) {
   help_output_file_description();
   return false;
 }
+
 // The argument of `line`: its text starts at `start` and has `length` characters.
 // Returns the position after the matching closing brace, or null when the line
 // ends (or a line feed comes) first.
