@@ -12,3 +12,10 @@ add_test(NAME examples.run
                  ${CMAKE_BINARY_DIR}/tools/convert/tesq-convert ${CMAKE_BINARY_DIR}/tools/draw/tesq-draw
                  ${CMAKE_SOURCE_DIR})
 set_tests_properties(examples.run PROPERTIES LABELS quick TIMEOUT 300)
+# Faults a hostile or unlucky user meets: signals, a closed pipe, a file-size
+# limit, a full device, links and names an output may not take, a second run.
+foreach(script signals second_run write_errors output_names)
+  add_test(NAME run.${script}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run/shell/${script}.sh $<TARGET_FILE:tesq>)
+  set_tests_properties(run.${script} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "congruence/lattice_internal.h"
+#include "data/block_files.h"
 
 namespace congruence_internal {
 
@@ -330,14 +331,14 @@ PipelineResult pipeline_tables(Output& out, LatticeRows& rows, int32_t m, int32_
   return PIPELINE_WRITTEN;
 }
 
-// Where the lattice is written: `target` is the file that opening `path` would
-// write (a symbolic link is followed); `temporary` is the file being filled,
-// empty when writing in place; `remove_on_failure` says the file being written
-// in place is ours to remove.
+// Where the lattice is written: `target` is the entry named (a symbolic link
+// there is replaced, not followed); `temporary` is the file being filled, empty
+// when writing in place (a device or a pipe); `no_temporary` says that a file or
+// link stood there that no temporary file could be made to replace.
 struct Target {
   std::string target;
   std::string temporary;
-  bool remove_on_failure = false;
+  bool no_temporary = false;
 };
 
 std::string directory_of(const std::string& path) {
@@ -346,49 +347,50 @@ std::string directory_of(const std::string& path) {
 }
 
 // Opens the output under the rules of the other data writers: an existing
-// regular file that may be written, or a new one, is replaced through a
-// temporary file beside it that keeps its permissions; a target that is not a
-// regular file (a device, a pipe), or whose directory takes no temporary file,
-// is written in place; an existing file that may not be written is refused.
-// Null when nothing can be opened (may throw bad_alloc).
+// regular file that may be written, a link, or a new name, is replaced through a
+// temporary file beside it that keeps the permissions of the file it replaces;
+// a device or a pipe is written in place; an existing file that may not be
+// written, or whose directory takes no temporary file, is refused. Null when
+// nothing is opened (may throw bad_alloc).
 FILE* open_output_file(const char* path, Target& t) {
   t.target = path;
   struct stat info;
-  if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
-    char resolved[PATH_MAX];
-    if (realpath(path, resolved) != nullptr) t.target = resolved;
-  }
   mode_t mode = 0;
-  if (stat(t.target.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode)) return std::fopen(t.target.c_str(), "w");
+  bool exists = lstat(path, &info) == 0;
+  if (exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    return std::fopen(t.target.c_str(), "w");
+  }
+  if (exists && S_ISREG(info.st_mode)) {
     if (access(t.target.c_str(), W_OK) != 0) return nullptr;
     mode = info.st_mode & 07777;
   } else {
     mode_t mask = umask(0);
     umask(mask);
     mode = 0666 & ~mask;
+    if (recorded_output_mode(path) >= 0) mode = static_cast<mode_t>(recorded_output_mode(path));
   }
   t.temporary = directory_of(t.target) + ".tesq-lattice-XXXXXX";
   int fd = mkstemp(t.temporary.data());
   if (fd >= 0) {
+    register_temporary_file(t.temporary.c_str());
     (void)fchmod(fd, mode);
     FILE* file = fdopen(fd, "w");
     if (file != nullptr) return file;
     close(fd);
     unlink(t.temporary.c_str());
+    unregister_temporary_file(t.temporary.c_str());
   }
   t.temporary.clear();
-  FILE* file = std::fopen(t.target.c_str(), "w");
-  t.remove_on_failure = file != nullptr;
-  return file;
+  t.no_temporary = exists;
+  return nullptr;
 }
 
 // Removes what was written for a lattice that is not kept.
 void discard_output(const Target& t) {
-  if (!t.temporary.empty())
+  if (!t.temporary.empty()) {
     unlink(t.temporary.c_str());
-  else if (t.remove_on_failure)
-    unlink(t.target.c_str());
+    unregister_temporary_file(t.temporary.c_str());
+  }
 }
 
 // Opens the output, lets `body` fill it, and commits it. -1 written, or dropped
@@ -404,7 +406,12 @@ StatusCode write_algebra_file(const char* path, Body body) {
     out.file = nullptr;
   }
   if (out.file == nullptr) {
-    msg_error("Cannot open output file.");
+    if (target.no_temporary) {
+      msg_error("Output file `%s' is not written: no temporary file can be created in its folder.",
+                path);
+    } else {
+      msg_error("Cannot open output file.");
+    }
     return STATUS_FAILURE;
   }
   try {
@@ -429,6 +436,7 @@ StatusCode write_algebra_file(const char* path, Body body) {
     msg_error("Error writing file.");
     return STATUS_FAILURE;
   }
+  if (!target.temporary.empty()) unregister_temporary_file(target.temporary.c_str());
   return STATUS_SUCCESS;
 }
 

@@ -6,24 +6,42 @@
 // matching closing brace; braces nest, and whatever follows the closing brace is
 // left to the caller. Every reader reports its own failure and the help of the
 // description it expected; the caller passes the code on.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "data/block_files.h"
 #include "data/data.h"
 #include "data/description.h"
+#include "data/file_output.h"
 
 namespace {
 
-// Removes `name` only when it is a plain file. A device such as /dev/null, a pipe
-// or a symbolic link stays: removing it would destroy something that is not the
-// command's output (run as root, the machine's /dev/null itself).
-void remove_if_regular_file(const char* name) {
-  struct stat info;
-  if (lstat(name, &info) == 0 && S_ISREG(info.st_mode)) remove(name);
+// Refuses an output `name` that is a file the block reads or writes already, or
+// one of the project's files, before anything is removed.
+bool output_is_free(const char* name) {
+  switch (output_conflict(name)) {
+    case OutputConflict::kNone:
+      return true;
+    case OutputConflict::kParameterFile:
+      msg_error("Output file `%s' is the parameter file of this project.", name);
+      break;
+    case OutputConflict::kLogFile:
+      msg_error("Output file `%s' is the log file of this project.", name);
+      break;
+    case OutputConflict::kResultsFile:
+      msg_error("Output file `%s' is the results file of this project.", name);
+      break;
+    case OutputConflict::kInput:
+      msg_error("Output file `%s' is also an input of this command block.", name);
+      break;
+    case OutputConflict::kOutput:
+      msg_error("Output file `%s' is named twice as an output of this command block.", name);
+      break;
+  }
+  help_output_file_description();
+  return false;
 }
 
 // The argument of `line`: its text starts at `start` and has `length` characters.
@@ -129,16 +147,25 @@ StatusCode read_output_file_argument(const char* line, char* name) {
                         "Output description expected.", help_output_file_description)) {
     return STATUS_FAILURE;
   }
+  if (!output_is_free(name)) return STATUS_FAILURE;
   // The old contents go now, as the help text announces; the command's writer
-  // creates the file again when it has its result.
-  FILE* file = fopen(name, "w");
-  if (file == nullptr) {
-    msg_error("Cannot open output file `%s'.", name);
-    help_output_file_description();
-    return STATUS_FAILURE;
+  // creates the file again when it has its result. Only the entry goes: a link's
+  // target and a hard link's other names are left as they are.
+  int mode = -1;
+  switch (clear_output_name(name, mode)) {
+    case OutputNameState::kCleared:
+    case OutputNameState::kKept:
+      break;
+    case OutputNameState::kCannotOpen:
+      msg_error("Cannot open output file `%s'.", name);
+      help_output_file_description();
+      return STATUS_FAILURE;
+    case OutputNameState::kCannotRemove:
+      msg_error("Output file `%s' cannot be replaced: its folder does not allow it.", name);
+      help_output_file_description();
+      return STATUS_FAILURE;
   }
-  fclose(file);
-  remove_if_regular_file(name);
+  note_block_output(name, mode);
   msg_input("The output file is `%s'.", name);
   return STATUS_SUCCESS;
 }

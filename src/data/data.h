@@ -175,9 +175,11 @@ const char* extract_argument_sized(const char* line, char* buffer, size_t size);
 // in [0, bound-1]; the caller releases it (release_vectors) on every path.
 [[nodiscard]] StatusCode read_vector_list_argument(const char* line, VectorList& list,
                                                    int32_t bound);
-// \output_file{<file name>}: `name` (OUTPUT_NAME_SIZE bytes) receives the file name;
-// the file is opened for writing, closed and removed at once, so its old contents
-// are gone before the command computes anything.
+// \output_file{<file name>}: `name` (OUTPUT_NAME_SIZE bytes) receives the file name.
+// A name that is a project file, an input of the block or an earlier output of it is
+// refused first. Then the name is checked to be writable (without truncating or
+// following a link) and its directory entry removed at once, so the old contents
+// are gone before the command computes anything; a device or pipe stays.
 [[nodiscard]] StatusCode read_output_file_argument(const char* line, char* name);
 // \number{<integer>}: the number, converted by parse_number, in [low, high].
 [[nodiscard]] StatusCode read_number_argument(const char* line, int32_t low, int32_t high,

@@ -5,6 +5,8 @@
 // after a carriage return, which decides whether CR LF folds into one line feed.
 #include "data/file_input.h"
 
+#include "data/block_files.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -39,6 +41,7 @@ StatusCode open_input(const char* path, InputFile& in) {
   }
   in.file = std::fopen(path, "r");
   if (in.file == nullptr) return STATUS_FAILURE;
+  note_block_input(in.file);
   in.position = in.filled = 0;
   in.buffer_offset = 0;
   in.at_end = in.read_failed = false;

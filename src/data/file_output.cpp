@@ -6,6 +6,8 @@
 // rename stays within one file system and replaces the target in one step.
 #include "data/file_output.h"
 
+#include "data/block_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,21 +32,23 @@ std::string directory_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Creates a fresh temporary file in the directory of `out.target`; the descriptor
-// or -1 (also when the name cannot be built for want of memory, so the caller
-// falls back to writing in place). `mode` holds the permission bits to give it, or
-// 0 for the default.
-int create_temporary(OutputFile& out, mode_t mode) {
+// Creates a fresh temporary file in the directory of `out.target`, registered
+// for removal should the process be stopped; the descriptor or -1 (also when the
+// name cannot be built for want of memory). `mode` holds the permission bits to
+// give it, or -1 for the default.
+int create_temporary(OutputFile& out, int mode) {
   try {
     std::string directory = directory_of(out.target);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       out.temporary = directory + ".tesq-" + std::to_string(getpid()) + "-" +
                       std::to_string(temporary_counter.fetch_add(1)) + ".tmp";
+      register_temporary_file(out.temporary.c_str());
       int fd = open(out.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) {
-        if (mode != 0) (void)fchmod(fd, mode);
+        if (mode >= 0) (void)fchmod(fd, static_cast<mode_t>(mode));
         return fd;
       }
+      unregister_temporary_file(out.temporary.c_str());
       if (errno != EEXIST) break;
     }
   } catch (const std::bad_alloc&) {
@@ -53,58 +57,53 @@ int create_temporary(OutputFile& out, mode_t mode) {
   return -1;
 }
 
-// Opens the target itself, as a plain "w" open would.
-StatusCode open_in_place(OutputFile& out, bool remove_on_failure) {
-  out.file = std::fopen(out.target.c_str(), "w");
-  if (out.file == nullptr) return STATUS_FAILURE;
-  out.remove_on_failure = remove_on_failure;
-  return STATUS_SUCCESS;
+// Removes the temporary file and forgets it.
+void remove_temporary(OutputFile& out) {
+  unlink(out.temporary.c_str());
+  unregister_temporary_file(out.temporary.c_str());
+  out.temporary.clear();
 }
 
+// How open_target failed.
+enum class OpenFailure { kNone, kCannotOpen, kNoTemporary };
+
 // open_output without the report.
-StatusCode open_target(const char* path, OutputFile& out) {
+OpenFailure open_target(const char* path, OutputFile& out) {
   try {
     out.target = path;
     out.buffer.reset(new char[kBufferSize]);
     out.capacity = kBufferSize;
   } catch (const std::bad_alloc&) {
-    return STATUS_FAILURE;
+    return OpenFailure::kCannotOpen;
   }
   out.used = 0;
   out.failed = false;
 
+  // A link is replaced, never followed: lstat sees the entry itself.
+  int mode = recorded_output_mode(path);
   struct stat info;
-  if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
-    // Write through a symbolic link, as opening it would: replace the file it names.
-    char resolved[PATH_MAX];
-    if (realpath(path, resolved) != nullptr) {
-      try {
-        out.target = resolved;
-      } catch (const std::bad_alloc&) {
-        return STATUS_FAILURE;
-      }
+  bool exists = lstat(path, &info) == 0;
+  if (exists) {
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+      out.file = std::fopen(path, "w");  // a device or a pipe: written in place
+      return out.file == nullptr ? OpenFailure::kCannotOpen : OpenFailure::kNone;
+    }
+    if (S_ISREG(info.st_mode)) {
+      if (access(path, W_OK) != 0) return OpenFailure::kCannotOpen;
+      mode = static_cast<int>(info.st_mode & 07777);
     }
   }
-  mode_t mode = 0;
-  if (stat(out.target.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode)) return open_in_place(out, false);
-    if (access(out.target.c_str(), W_OK) != 0) return STATUS_FAILURE;
-    mode = info.st_mode & 07777;
-  }
   int fd = create_temporary(out, mode);
-  if (fd < 0) {
-    // No temporary file can be made here (say, the directory is not writable):
-    // write in place, and remove the file if the write fails.
-    return open_in_place(out, true);
-  }
+  // Where a file or link stands that cannot be replaced, writing it in place
+  // would leave a truncated file behind a failed write: refused.
+  if (fd < 0) return exists ? OpenFailure::kNoTemporary : OpenFailure::kCannotOpen;
   out.file = fdopen(fd, "w");
   if (out.file == nullptr) {
     close(fd);
-    unlink(out.temporary.c_str());
-    out.temporary.clear();
-    return STATUS_FAILURE;
+    remove_temporary(out);
+    return OpenFailure::kCannotOpen;
   }
-  return STATUS_SUCCESS;
+  return OpenFailure::kNone;
 }
 
 // commit_output without the report.
@@ -123,8 +122,8 @@ StatusCode commit_target(OutputFile& out) {
     abandon_output(out);
     return STATUS_FAILURE;
   }
+  if (!out.temporary.empty()) unregister_temporary_file(out.temporary.c_str());
   out.temporary.clear();
-  out.remove_on_failure = false;
   return STATUS_SUCCESS;
 }
 
@@ -133,8 +132,14 @@ StatusCode commit_target(OutputFile& out) {
 OutputFile::~OutputFile() { abandon_output(*this); }
 
 StatusCode open_output(const char* path, OutputFile& out) {
-  if (open_target(path, out) == STATUS_SUCCESS) return STATUS_SUCCESS;
-  msg_error("Cannot open output file.");
+  OpenFailure failure = open_target(path, out);
+  if (failure == OpenFailure::kNone) return STATUS_SUCCESS;
+  if (failure == OpenFailure::kNoTemporary) {
+    msg_error("Output file `%s' is not written: no temporary file can be created in its folder.",
+              path);
+  } else {
+    msg_error("Cannot open output file.");
+  }
   return STATUS_FAILURE;
 }
 
@@ -184,12 +189,33 @@ void abandon_output(OutputFile& out) {
     std::fclose(out.file);
     out.file = nullptr;
   }
-  if (!out.temporary.empty()) {
-    unlink(out.temporary.c_str());
-    out.temporary.clear();
-  } else if (out.remove_on_failure) {
-    unlink(out.target.c_str());
-  }
-  out.remove_on_failure = false;
+  if (!out.temporary.empty()) remove_temporary(out);
   out.used = 0;
+}
+
+OutputNameState clear_output_name(const char* name, int& mode) {
+  mode = -1;
+  struct stat entry;
+  if (lstat(name, &entry) != 0) {
+    if (errno != ENOENT) return OutputNameState::kCannotOpen;
+    // Nothing there: make sure a file can be created, as the writer will.
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return OutputNameState::kCannotOpen;
+    close(fd);
+    unlink(name);
+    return OutputNameState::kCleared;
+  }
+  if (S_ISLNK(entry.st_mode)) {
+    return unlink(name) == 0 ? OutputNameState::kCleared : OutputNameState::kCannotRemove;
+  }
+  // Opened without O_TRUNC: the test must not cost the file its contents.
+  int flags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+  if (S_ISREG(entry.st_mode)) flags |= O_NONBLOCK;  // should a pipe appear there meanwhile
+  int fd = open(name, flags);
+  if (fd < 0) return OutputNameState::kCannotOpen;
+  close(fd);
+  if (!S_ISREG(entry.st_mode)) return OutputNameState::kKept;
+  if (unlink(name) != 0) return OutputNameState::kCannotRemove;
+  mode = static_cast<int>(entry.st_mode & 07777);
+  return OutputNameState::kCleared;
 }

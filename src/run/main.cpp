@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     print_help();
     return 0;
   }
+  install_signal_handlers();
   print_banner();
   if (argc != 2 && argc != 3) {
     help_usage();

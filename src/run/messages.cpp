@@ -21,20 +21,22 @@ namespace {
 
 constexpr int kHostFragmentSize = 1024;
 
-// Set while a write-error report is being written, so the report cannot trigger
-// itself again when a file fails once more.
-bool reporting_write_error = false;
+// Set once a write to the log or results file has failed: the failure is
+// reported once, and nothing more is written to that file, which would only fail
+// again (and a file with lines missing in its middle would mislead more than one
+// that ends early).
+bool log_failed = false;
+bool results_failed = false;
 
-// A write to `failing` (log_file or results_file) failed: report it on every
-// channel but that file, which would only fail again.
-void report_write_error(FILE*& failing, const char* text) {
-  if (reporting_write_error) return;
-  reporting_write_error = true;
-  FILE* saved = failing;
-  failing = nullptr;
-  msg_error("%s", text);
-  failing = saved;
-  reporting_write_error = false;
+bool& failed_flag(FILE* file) { return file == log_file ? log_failed : results_failed; }
+
+// A write to `file` (log_file or results_file) failed: report it once, on every
+// channel but that file.
+void report_write_error(FILE* file) {
+  bool& failed = failed_flag(file);
+  if (failed) return;
+  failed = true;
+  msg_error("%s", file == log_file ? "Error writing log file." : "Error writing result file.");
 }
 
 bool is_utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
@@ -138,15 +140,11 @@ int32_t result_class_flags() { return result_class_flags_at(message_depth); }
 
 void write_channels(int32_t flags, const char* format, va_list arguments) {
   if (flags == 0) return;
-  if ((flags & (CH_LOG | CH_ALWAYS)) != 0 && log_file != nullptr) {
-    if (write_stream(log_file, format, arguments) < 0) {
-      report_write_error(log_file, "Error writing log file.");
-    }
+  if ((flags & (CH_LOG | CH_ALWAYS)) != 0 && log_file != nullptr && !log_failed) {
+    if (write_stream(log_file, format, arguments) < 0) report_write_error(log_file);
   }
-  if ((flags & CH_RESULTS) != 0 && results_file != nullptr) {
-    if (write_stream(results_file, format, arguments) < 0) {
-      report_write_error(results_file, "Error writing result file.");
-    }
+  if ((flags & CH_RESULTS) != 0 && results_file != nullptr && !results_failed) {
+    if (write_stream(results_file, format, arguments) < 0) report_write_error(results_file);
   }
   if (run_mode == RUN_MODE_HOST) {
     if ((flags & CH_RESULTS) != 0) send_to_host(host_result_sender, format, arguments);
@@ -167,6 +165,32 @@ void write_channels(int32_t flags, const char* format, va_list arguments) {
     fflush(stdout);
     write_stream(stderr, format, arguments);
   }
+}
+
+void reset_project_file_errors() {
+  log_failed = false;
+  results_failed = false;
+}
+
+bool project_file_failed() { return log_failed || results_failed; }
+
+bool finish_project_file(FILE* file, bool final_line_feed) {
+  if (file == nullptr) return true;
+  if (failed_flag(file)) return false;
+  if ((final_line_feed && fputc('\n', file) == EOF) || fflush(file) != 0 || ferror(file)) {
+    report_write_error(file);
+    return false;
+  }
+  return true;
+}
+
+bool close_project_file(FILE*& file) {
+  if (file == nullptr) return true;
+  bool written = finish_project_file(file, false);
+  bool closed = fclose(file) == 0;
+  if (written && !closed) report_write_error(file);
+  file = nullptr;
+  return written && closed;
 }
 
 void write_channels_f(int32_t flags, const char* format, ...) {

@@ -104,6 +104,21 @@ void write_channels(int32_t flags, const char* format, va_list arguments);
 void write_channels_f(int32_t flags, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
+// Write failures of the log and results files. Each file's first failure is
+// reported once ("Error writing log file." / "Error writing result file."), and
+// from then on nothing more is written to it.
+// Forgets earlier failures; for the start of a run.
+void reset_project_file_errors();
+// True when a write to the log or results file has failed during this run.
+bool project_file_failed();
+// Writes a line feed (when asked) to `file` (log_file or results_file, or null)
+// and flushes it; false, after the one report, when this or an earlier write
+// failed.
+bool finish_project_file(FILE* file, bool final_line_feed);
+// Flushes and closes `file` (log_file or results_file) and sets it to null; false,
+// after the one report, when a write or the close failed.
+bool close_project_file(FILE*& file);
+
 void msg_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void msg_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void msg_notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -242,6 +257,26 @@ constexpr int MAX_PROJECT_NAME_LENGTH = LINE_BUFFER_SIZE - 5;
 // results_file are null again when it returns. The caller sets verbosity,
 // run_mode and stop_flag.
 [[nodiscard]] StatusCode run_project(const char* project_name);
+
+// ---------------------------------------------------------------------------
+// Signals and temporary files.
+// ---------------------------------------------------------------------------
+// Console program only: SIGINT, SIGTERM and SIGHUP (unless ignored when the
+// program started) set stop_flag to STOP_REQUESTED; the second such signal
+// removes the registered temporary files and ends the process with status 1.
+// SIGPIPE and SIGXFSZ are ignored, so failed writes are reported by the writers.
+void install_signal_handlers();
+// How many of those signals have arrived; 0 in host mode.
+int32_t stop_signals_received();
+
+// Temporary files being filled by a writer, removed by remove_temporary_files
+// (at a second stop signal, or when a run is interrupted). register_ returns false
+// when the table is full or the path too long; the file then simply is not
+// removed that way. A writer unregisters the path after renaming or removing it.
+bool register_temporary_file(const char* path);
+void unregister_temporary_file(const char* path);
+// Async-signal-safe.
+void remove_temporary_files();
 
 // ---------------------------------------------------------------------------
 // Help texts (always-class lines).

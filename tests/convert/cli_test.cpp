@@ -105,6 +105,26 @@ TEST(TesqConvert, FailureWritesNothingAndKeepsOldFiles) {
   EXPECT_EQ("keep\n", read_text(scratch.file("old.ua")));
 }
 
+// A misspelt element (<operation> for <op>) once gave "Wrote Z3.alg (3 elements,
+// 0 operations)" and exit 0: the table was silently lost.
+TEST(TesqConvert, UnknownElementIsRefusedAndNothingIsWritten) {
+  ScratchDir scratch;
+  write_text(scratch.file("Z3.ua"),
+             "<algebra><basicAlgebra><algName>Z3</algName><cardinality>3</cardinality>\n"
+             "<operations>\n"
+             "<operation><opSymbol><opName>s</opName><arity>1</arity></opSymbol><opTable>"
+             "<intArray><row>1,2,0</row></intArray></opTable></operation>\n"
+             "</operations></basicAlgebra></algebra>\n");
+  convert_test::RunResult run = run_convert({"Z3.ua"}, scratch.path.string(), scratch);
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("", run.out);
+  EXPECT_EQ(
+      "tesq-convert: Z3.ua: line 3: algebra 1 ('Z3'): unknown element <operation> inside "
+      "<operations>\n",
+      run.err);
+  EXPECT_EQ((std::vector<std::string>{"Z3.ua"}), list_dir(scratch.path));
+}
+
 TEST(TesqConvert, UnwritableDirectory) {
   ScratchDir scratch;
   // Root may write into a read-only directory, but into /proc nobody can.

@@ -93,10 +93,11 @@ TEST(ReadUaFile, AcceptsLayoutVariants) {
       {"r attributes that lie",
        basic("2", op("2", "<row r=\"[1]\">0,1</row><row r=\"x\">1,1</row>")),
        {0, 1, 1, 1}},
-      {"elements we do not need are skipped",
-       "<algebra><basicAlgebra><desc>a <b>bold</b> text</desc><algName>t</algName><extra/>"
-       "<cardinality>2</cardinality><operations><note/>" +
-           op("1", "<row>1,0</row>") + "</operations></basicAlgebra></algebra>",
+      {"descriptions are skipped",
+       "<algebra><basicAlgebra><desc>a <b>bold</b> text</desc><algName>t</algName>"
+       "<cardinality>2</cardinality><operations>"
+       "<op><desc>g</desc><opSymbol><arity>1</arity></opSymbol><opTable><intArray>"
+       "<row>1,0</row></intArray></opTable></op></operations></basicAlgebra></algebra>",
        {1, 0}},
       {"a CDATA row", basic("2", op("1", "<row><![CDATA[1, 1]]></row>")), {1, 1}},
       {"leading zeros", basic("2", op("1", "<row>01,00</row>")), {1, 0}},
@@ -208,6 +209,19 @@ TEST(ReadUaFile, RefusalsNameFileLineAndProblem) {
        basic("2", "<op><opSymbol><arity>1</arity></opSymbol><opTable><list/></opTable></op>"),
        "line 1: algebra 1 ('t'), operation f0: a table given as <list> cannot be read (only "
        "<intArray> of <row> elements)"},
+      // An element we do not know is most likely a misspelt one that holds data.
+      {"unknown element in the basic algebra",
+       "<algebra><basicAlgebra><algName>t</algName>\n<size>3</size></basicAlgebra></algebra>",
+       "line 2: algebra 1 ('t'): unknown element <size> inside <basicAlgebra>"},
+      {"<operation> for <op>",
+       basic("3", "\n<operation><opSymbol><arity>1</arity></opSymbol></operation>"),
+       "line 2: algebra 1 ('t'): unknown element <operation> inside <operations>"},
+      {"unknown element in an operation",
+       basic("2", "<op><opSymbol><arity>1</arity></opSymbol><table/></op>"),
+       "line 1: algebra 1 ('t'), operation f0: unknown element <table> inside <op>"},
+      {"unknown element in an operation symbol",
+       basic("2", "<op><opSymbol><opName>g</opName><arty>1</arty></opSymbol></op>"),
+       "line 1: algebra 1 ('t'), operation f0 ('g'): unknown element <arty> inside <opSymbol>"},
       {"element inside a row", basic("2", op("1", "<row>0,<b/>1</row>")),
        "line 1: unexpected element <b> inside <row>"},
       {"second cardinality",

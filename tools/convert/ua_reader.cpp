@@ -156,6 +156,17 @@ std::string trimmed(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
+// An element that has no meaning where it stands, most likely a misspelt one (an
+// <operation> for an <op>): skipping it would drop data without a word, so the
+// file is refused with the element's name.
+void refuse_unknown(Reader& reader, const std::string& where, const char* name,
+                    const char* parent) {
+  fail(reader, where + ": unknown element " + tag(name) + " inside " + tag(parent));
+}
+
+// <desc> carries only a description, which an algebra file has no place for.
+bool is_description(const char* name) { return std::strcmp(name, "desc") == 0; }
+
 void start_text(Reader& reader, TextField field, const char* element) {
   reader.frames.push_back(Frame::kText);
   reader.text_field = field;
@@ -185,7 +196,10 @@ void start_in_basic(Reader& reader, const char* name) {
     reader.frames.push_back(Frame::kOperations);
     return;
   }
-  reader.frames.push_back(Frame::kIgnored);  // <desc> and anything else
+  if (!is_description(name)) {
+    return refuse_unknown(reader, algebra_label(reader), name, "basicAlgebra");
+  }
+  reader.frames.push_back(Frame::kIgnored);
 }
 
 // Prepares the table of the current operation when its <opTable> opens.
@@ -252,7 +266,9 @@ void start_element(Reader& reader, const XML_Char* name) {
     case Frame::kBasic:
       return start_in_basic(reader, name);
     case Frame::kOperations:
-      if (std::strcmp(name, "op") != 0) return reader.frames.push_back(Frame::kIgnored);
+      if (std::strcmp(name, "op") != 0) {
+        return refuse_unknown(reader, algebra_label(reader), name, "operations");
+      }
       reader.op = OperationBuild{};
       return reader.frames.push_back(Frame::kOp);
     case Frame::kOp:
@@ -264,6 +280,9 @@ void start_element(Reader& reader, const XML_Char* name) {
         return reader.frames.push_back(Frame::kSymbol);
       }
       if (std::strcmp(name, "opTable") == 0) return start_table(reader);
+      if (!is_description(name)) {
+        return refuse_unknown(reader, operation_label(reader), name, "op");
+      }
       return reader.frames.push_back(Frame::kIgnored);
     case Frame::kSymbol:
       if (std::strcmp(name, "opName") == 0) return start_text(reader, TextField::kOpName, "opName");
@@ -272,7 +291,7 @@ void start_element(Reader& reader, const XML_Char* name) {
           return fail(reader, operation_label(reader) + " has a second <arity>");
         return start_text(reader, TextField::kArity, "arity");
       }
-      return reader.frames.push_back(Frame::kIgnored);
+      return refuse_unknown(reader, operation_label(reader), name, "opSymbol");
     case Frame::kTable:
       if (std::strcmp(name, "intArray") != 0) {
         return fail(reader, operation_label(reader) + ": a table given as " + tag(name) +

@@ -125,6 +125,27 @@ final class HostCases {
                             "run after the refusal");
   }
 
+  // The project lock holds across processes: while the host runs the closure, the
+  // console program refuses to run the same project and leaves its files alone.
+  static void consoleRefusedWhileHostRuns() throws Exception {
+    Thread run = startClosure();
+    long logSize = Files.size(work.resolve("big.log"));
+    ProcessBuilder builder = new ProcessBuilder(HostTest.tesq, "big", "1");
+    builder.directory(work.toFile());
+    builder.redirectOutput(ProcessBuilder.Redirect.DISCARD);
+    Process console = builder.start();
+    String err = new String(console.getErrorStream().readAllBytes(), StandardCharsets.UTF_8);
+    int status = console.waitFor();
+    check(status == 1, "the console run while the host runs: exit status " + status);
+    check(err.endsWith("\n!! Project `big' is running already: another run holds its parameter "
+                       + "file `big.par'."), "the console run was not refused: " + HostTest.show(err));
+    check(Files.size(work.resolve("big.log")) >= logSize, "the console run emptied the log");
+    check(run.isAlive(), "the console run disturbed the host's run");
+    stopClosure(run, "stop after the console refusal");
+    Files.writeString(work.resolve("big.par"), "");
+    check(HostTest.runConsole(work, "big", 1) == 0, "the lock outlived the host's run");
+  }
+
   // Callbacks that throw on every call: the run goes on and delivers every
   // fragment, and the first exception alone is described on standard error.
   static void throwingCallbacks() throws Exception {

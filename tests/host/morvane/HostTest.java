@@ -48,6 +48,7 @@ public final class HostTest {
       case "two_runs" -> HostCases.twoRuns();
       case "stop" -> HostCases.stopDuringClosure();
       case "refuse" -> HostCases.refuseSecondRun();
+      case "console_refused" -> HostCases.consoleRefusedWhileHostRuns();
       case "exception" -> HostCases.throwingCallbacks();
       case "names" -> HostCases.names();
       case "misuse" -> HostCases.misuse();

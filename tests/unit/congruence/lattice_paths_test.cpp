@@ -214,8 +214,8 @@ TEST(LatticeWriter, HandMadeLatticeLayout) {
 }
 
 // The lattice writer and the writer of ordinary algebra files treat their targets
-// alike: the same bytes, a symbolic link written through (it stays a link), and
-// the permissions of a file that is replaced kept.
+// alike: the same bytes, a symbolic link replaced by the file (the file it named
+// keeps its contents), and the permissions of a file that is replaced kept.
 TEST(LatticeWriter, TargetsTreatedAsByTheAlgebraWriter) {
   Algebra chain = two_element_chain();
   char dir[] = "/tmp/lattice_targets_XXXXXX";
@@ -238,10 +238,13 @@ TEST(LatticeWriter, TargetsTreatedAsByTheAlgebraWriter) {
     ASSERT_EQ(STATUS_SUCCESS, kWriters[w].second(link.c_str(), chain));
     struct stat info;
     ASSERT_EQ(0, lstat(link.c_str(), &info));
-    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ("old\n", file_text(file));
+    ASSERT_EQ(STATUS_SUCCESS, kWriters[w].second(file.c_str(), chain));
     ASSERT_EQ(0, stat(file.c_str(), &info));
     EXPECT_EQ(0640u, info.st_mode & 07777);
     written[w] = file_text(file);
+    EXPECT_EQ(written[w], file_text(link));
     std::remove(link.c_str());
     std::remove(file.c_str());
   }

@@ -94,16 +94,36 @@ TEST_F(OutputFileTest, NewFileGetsTheUsualMode) {
   EXPECT_EQ(0644u, info.st_mode & 07777);
 }
 
-TEST_F(OutputFileTest, WritesThroughASymbolicLink) {
+// A link named as the target is replaced by the new file; the file it named is
+// never written.
+TEST_F(OutputFileTest, ReplacesASymbolicLinkWithoutFollowingIt) {
   std::string real = make("real.con", "old\n");
   std::string link = path("link.con");
   ASSERT_EQ(0, symlink(real.c_str(), link.c_str()));
   ConList list{1, 2, {0, 0}};
   ASSERT_EQ(STATUS_SUCCESS, write_conlist(link.c_str(), list));
-  EXPECT_EQ("2,0\n,0,0\n", read_file(real));
+  EXPECT_EQ("old\n", read_file(real));
+  EXPECT_EQ("2,0\n,0,0\n", read_file(link));
   struct stat info;
   ASSERT_EQ(0, lstat(link.c_str(), &info));
-  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+}
+
+// Where no temporary file can be made beside a file (a folder that may not be
+// written), the file is not written in place, where a failing write would leave
+// it truncated: it is refused and keeps its contents.
+TEST_F(OutputFileTest, FileInAFolderWithoutRoomForATemporaryIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  std::string p = make("kept.p1", "1,1\n\n0\n");
+  ASSERT_EQ(0, chmod(dir_.c_str(), 0500));
+  VectorList list{1, 1, {1}};
+  StatusCode rc = write_vector_list(p.c_str(), list);
+  ASSERT_EQ(0, chmod(dir_.c_str(), 0700));
+  EXPECT_EQ(STATUS_FAILURE, rc);
+  EXPECT_EQ("1,1\n\n0\n", read_file(p));
+  EXPECT_NE(std::string::npos,
+            log().find("\n!! Output file `" + p +
+                       "' is not written: no temporary file can be created in its folder."));
 }
 
 // The device is a null device made in the test's own folder, so a writer that
@@ -120,17 +140,24 @@ TEST_F(OutputFileTest, DeviceTargetIsWrittenInPlace) {
   EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 
-// Naming an output file empties it at once and removes it until the command writes
-// its result; a device or a symbolic link named there is emptied but never removed.
-TEST_F(OutputFileTest, OutputArgumentRemovesOnlyPlainFiles) {
+// Naming an output file removes its directory entry at once, until the command
+// writes its result: a plain file, a link (whose target stays as it is) and a
+// dangling link (whose target is not created); a hard link's other name keeps the
+// file. A device named there is opened, never removed.
+TEST_F(OutputFileTest, OutputArgumentRemovesTheEntryOnly) {
   std::string plain = make("plain.p1", "old\n");
   std::string real = make("real.p1", "old\n");
   std::string link = path("link.p1");
   ASSERT_EQ(0, symlink(real.c_str(), link.c_str()));
+  std::string dangling = path("dangling.p1");
+  ASSERT_EQ(0, symlink(path("nowhere.p1").c_str(), dangling.c_str()));
+  std::string other = make("other.p1", "shared\n");
+  std::string hard = path("hard.p1");
+  ASSERT_EQ(0, ::link(other.c_str(), hard.c_str()));
   std::string device = path("null");
   bool have_device = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
   char name[OUTPUT_NAME_SIZE];
-  for (const std::string& target : {plain, link, device}) {
+  for (const std::string& target : {plain, link, dangling, hard, device}) {
     if (target == device && !have_device) continue;
     SCOPED_TRACE(target);
     std::string line = "\\output_file{" + target + "}";
@@ -138,14 +165,38 @@ TEST_F(OutputFileTest, OutputArgumentRemovesOnlyPlainFiles) {
     EXPECT_EQ(target, std::string(name));
   }
   struct stat info;
-  EXPECT_NE(0, lstat(plain.c_str(), &info));
-  ASSERT_EQ(0, lstat(link.c_str(), &info));
-  EXPECT_TRUE(S_ISLNK(info.st_mode));
-  EXPECT_EQ("", read_file(real));
+  for (const std::string& gone : {plain, link, dangling, hard}) {
+    EXPECT_NE(0, lstat(gone.c_str(), &info)) << gone;
+  }
+  EXPECT_EQ("old\n", read_file(real));
+  EXPECT_NE(0, lstat(path("nowhere.p1").c_str(), &info));
+  EXPECT_EQ("shared\n", read_file(other));
   if (have_device) {
     ASSERT_EQ(0, stat(device.c_str(), &info));
     EXPECT_TRUE(S_ISCHR(info.st_mode));
   }
+}
+
+// A file that may not be written, and one whose folder does not let its entry go,
+// are refused with their contents intact.
+TEST_F(OutputFileTest, OutputArgumentRefusals) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  std::string locked = make("locked.p1", "old\n");
+  ASSERT_EQ(0, chmod(locked.c_str(), 0444));
+  char name[OUTPUT_NAME_SIZE];
+  std::string line = "\\output_file{" + locked + "}";
+  EXPECT_EQ(STATUS_FAILURE, read_output_file_argument(line.c_str(), name));
+  EXPECT_NE(std::string::npos, log().find("\n!! Cannot open output file `" + locked + "'."));
+  EXPECT_EQ("old\n", read_file(locked));
+  ASSERT_EQ(0, chmod(locked.c_str(), 0644));
+  ASSERT_EQ(0, chmod(dir_.c_str(), 0500));
+  StatusCode rc = read_output_file_argument(line.c_str(), name);
+  ASSERT_EQ(0, chmod(dir_.c_str(), 0700));
+  EXPECT_EQ(STATUS_FAILURE, rc);
+  EXPECT_NE(std::string::npos,
+            log().find("\n!! Output file `" + locked +
+                       "' cannot be replaced: its folder does not allow it."));
+  EXPECT_EQ("old\n", read_file(locked));
 }
 
 TEST_F(OutputFileTest, BareFileNameWritesInTheCurrentDirectory) {
