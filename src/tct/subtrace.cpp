@@ -110,6 +110,10 @@ struct QuietSubtrace {
   std::vector<uint64_t> good;  // bitset of images known to map back onto the candidate
   std::vector<uint64_t> good_keys;
   std::vector<uint64_t> not_subtraces;  // bitset of pairs known not to be subtraces
+  // Whole closures I(x, y) of images met on the way, as bitsets of pairs: an image
+  // inside one of them that misses the candidate cannot map back onto it.
+  std::vector<std::vector<uint64_t>> refuters;
+  std::vector<size_t> missing;  // the refuters without the current candidate
   const int32_t* alpha = nullptr;
   int32_t first = 0;
   int32_t second = 0;
@@ -121,6 +125,24 @@ int32_t back_visitor(const QuietClosure& closure, int32_t index, void* user_data
   const uint64_t key = quiet_key(closure, closure.tuples.data() + 2 * static_cast<size_t>(index));
   const bool known = ((quiet.good[key >> 6] >> (key & 63)) & 1) != 0;
   return known ? STATUS_STOPPED_EARLY : STATUS_SUCCESS;
+}
+
+// Most closures kept by one search, and most words they take together.
+constexpr size_t kMaxRefuters = 256;
+constexpr size_t kRefuterWords = size_t{1} << 23;
+
+// Keeps the complete closure `back` as a refuter, while there is room.
+void keep_refuter(QuietSubtrace& quiet, const QuietClosure& back) {
+  const size_t words = quiet.good.size();
+  if (quiet.refuters.size() >= kMaxRefuters || (quiet.refuters.size() + 1) * words > kRefuterWords)
+    return;
+  std::vector<uint64_t> bits(words, 0);
+  for (int32_t i = 0; i < back.count; ++i) {
+    const uint64_t key = quiet_key(back, back.tuples.data() + 2 * static_cast<size_t>(i));
+    bits[key >> 6] |= uint64_t{1} << (key & 63);
+  }
+  quiet.missing.push_back(quiet.refuters.size());  // it misses the current candidate
+  quiet.refuters.push_back(std::move(bits));
 }
 
 // YES when (x, y) maps back onto the candidate, NO when not, or a stop code.
@@ -136,8 +158,19 @@ int32_t maps_back(QuietSubtrace& quiet, int32_t x, int32_t y, int32_t n) {
   add_quiet_generator(back, pair);
   int32_t rc = run_quiet_closure(back, back_visitor, &quiet);
   if (rc == STATUS_STOPPED_EARLY) return YES;
-  if (rc == STATUS_SUCCESS) return NO;
+  if (rc == STATUS_SUCCESS) {
+    keep_refuter(quiet, back);
+    return NO;
+  }
   return rc;
+}
+
+// True when (x, y), with key `key`, lies in a kept closure without the candidate.
+bool refuted(const QuietSubtrace& quiet, uint64_t key) {
+  for (size_t r : quiet.missing) {
+    if (((quiet.refuters[r][key >> 6] >> (key & 63)) & 1) != 0) return true;
+  }
+  return false;
 }
 
 int32_t images_visitor(const QuietClosure& closure, int32_t index, void* user_data) {
@@ -149,6 +182,7 @@ int32_t images_visitor(const QuietClosure& closure, int32_t index, void* user_da
   if (quiet.alpha[x] == quiet.alpha[y]) return STATUS_SUCCESS;
   const uint64_t key = quiet_key(closure, t);
   if (((quiet.not_subtraces[key >> 6] >> (key & 63)) & 1) != 0) return STATUS_STOPPED_EARLY;
+  if (refuted(quiet, key)) return STATUS_STOPPED_EARLY;
   int32_t verdict = maps_back(quiet, x, y, closure.base);
   if (verdict == NO) return STATUS_STOPPED_EARLY;
   if (verdict != YES) return verdict;
@@ -192,6 +226,10 @@ int32_t check_subtrace_quiet(QuietSubtrace& quiet, int32_t a, int32_t b, int32_t
   quiet.first = a;
   quiet.second = b;
   quiet.negation = NO;
+  quiet.missing.clear();
+  for (size_t r = 0; r < quiet.refuters.size(); ++r) {
+    if (((quiet.refuters[r][key >> 6] >> (key & 63)) & 1) == 0) quiet.missing.push_back(r);
+  }
   clear_quiet_closure(quiet.images);
   for (int32_t c = 0; c < n; ++c) {
     const int32_t constant[2] = {c, c};
@@ -283,6 +321,51 @@ bool logged_closures_fit(const Algebra& algebra, const Partition& beta, int32_t 
   int64_t total = 0;
   for (int64_t size : block_size) total += power(size);
   return total <= MAX_VECTORS;
+}
+
+namespace {
+
+int32_t no_visit(const QuietClosure&, int32_t, void*) { return STATUS_SUCCESS; }
+
+}  // namespace
+
+bool binary_tables_fit(const Algebra& algebra, int32_t a, int32_t b) {
+  const int32_t n = algebra.size;
+  if (static_cast<int64_t>(n) * n > MAX_VECTORS) return false;
+  QuietClosure images;
+  prepare_quiet_closure(images, n, 2, algebra.operations, engine_capacity(n, 2));
+  for (int32_t c = 0; c < n; ++c) {
+    const int32_t constant[2] = {c, c};
+    add_quiet_generator(images, constant);
+  }
+  images.closed_prefix = n;
+  const int32_t pair[2] = {a, b};
+  add_quiet_generator(images, pair);
+  if (run_quiet_closure(images, no_visit, nullptr) != STATUS_SUCCESS) return false;
+  // Row w of `from` holds the x with (w, x) in I, row z of `to` the x with (x, z).
+  const size_t words = (static_cast<size_t>(n) + 63) / 64;
+  std::vector<uint64_t> from(static_cast<size_t>(n) * words, 0);
+  std::vector<uint64_t> to(static_cast<size_t>(n) * words, 0);
+  for (int32_t i = 0; i < images.count; ++i) {
+    const int32_t* t = images.tuples.data() + 2 * static_cast<size_t>(i);
+    from[static_cast<size_t>(t[0]) * words + (static_cast<size_t>(t[1]) >> 6)] |=
+        uint64_t{1} << (t[1] & 63);
+    to[static_cast<size_t>(t[1]) * words + (static_cast<size_t>(t[0]) >> 6)] |=
+        uint64_t{1} << (t[0] & 63);
+  }
+  // A table (w, x, y, z) = (p(a,a), p(a,b), p(b,a), p(b,b)) has (w, z) in I and x, y
+  // both among the x with (w, x) and (x, z) in I.
+  int64_t bound = 0;
+  for (int32_t i = 0; i < images.count; ++i) {
+    const int32_t* t = images.tuples.data() + 2 * static_cast<size_t>(i);
+    const uint64_t* f = from.data() + static_cast<size_t>(t[0]) * words;
+    const uint64_t* g = to.data() + static_cast<size_t>(t[1]) * words;
+    int64_t middle = 0;
+    for (size_t w = 0; w < words; ++w) middle += __builtin_popcountll(f[w] & g[w]);
+    bound += middle * middle;
+    if (bound > MAX_VECTORS) return false;
+  }
+  return true;
 }
 
 int32_t is_polynomial_image(const Algebra& algebra, int32_t a, int32_t b, int32_t c, int32_t d) {

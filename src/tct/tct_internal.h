@@ -30,6 +30,12 @@ bool deeper_lines_hidden();
 // one still finds an answer, making the outcome depend on the verbosity.
 bool logged_closures_fit(const Algebra& algebra, const Partition& beta, int32_t k);
 
+// True when the closure in A^4 of the binary polynomial tables on (a, b) cannot
+// hold more than MAX_VECTORS tuples, by a bound from the unary images I of (a, b)
+// (a table (w,x,y,z) has (w,x), (y,z), (w,y), (x,z), (w,z) in I), so a silent
+// closure may stand in for it. Throws std::bad_alloc.
+bool binary_tables_fit(const Algebra& algebra, int32_t a, int32_t b);
+
 // A copy of congruence k of `list`. Throws std::bad_alloc.
 Partition congruence_at(const ConList& list, int32_t k);
 
@@ -54,6 +60,19 @@ int32_t quiet_subtrace(const Algebra& algebra, const Partition& alpha, const Par
 // (a failure to report, a closure that would outgrow the engine, a stop request,
 // not enough memory). Never throws.
 int32_t quiet_quotient_type(const Algebra& algebra, const Partition& alpha,
+                            const Partition& beta);
+
+// subtrace_type for the subtrace (a, b) with the silent closure in (A/alpha)^4: the
+// type, or 0 when alpha is not a congruence or that closure outgrows the engine;
+// -21. Throws std::bad_alloc.
+int32_t quiet_subtrace_type(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                            int32_t a, int32_t b, int32_t negation);
+
+// The type 1..5 of <alpha,beta> found in A/alpha, when both are congruences and
+// alpha -< beta is a cover in Con(A) and the logged search cannot fail; 0
+// otherwise (the logged search, or its quiet form in A, then decides). Reads no
+// run global but the stop flag and writes nothing. Throws std::bad_alloc.
+int32_t prime_quotient_type(const Algebra& algebra, const Partition& alpha,
                             const Partition& beta);
 
 // Writes what compute_quotient_type writes at the current depth when every line
