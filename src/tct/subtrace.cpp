@@ -112,19 +112,38 @@ struct QuietSubtrace {
   std::vector<uint64_t> not_subtraces;  // bitset of pairs known not to be subtraces
   // Whole closures I(x, y) of images met on the way, as bitsets of pairs: an image
   // inside one of them that misses the candidate cannot map back onto it.
-  std::vector<std::vector<uint64_t>> refuters;
+  std::vector<std::vector<uint64_t>> own_refuters;
+  std::vector<std::vector<uint64_t>>* refuters = &own_refuters;  // or a labelling's
   std::vector<size_t> missing;  // the refuters without the current candidate
   const int32_t* alpha = nullptr;
+  const Algebra* algebra = nullptr;
   int32_t first = 0;
   int32_t second = 0;
   int32_t negation = NO;
+  // The image whose closure `back` grows, and whether its congruence was tried.
+  int32_t back_x = 0;
+  int32_t back_y = 0;
+  bool congruence_tried = false;
 };
 
+// A back closure that outgrows this many tuples first asks whether its pair
+// generates a congruence holding the candidate at all.
+constexpr int32_t kCongruenceTestAfter = 256;
+
+// The back closure cannot reach the candidate (its congruence misses it).
+constexpr int32_t kCannotReach = -32;
+
 int32_t back_visitor(const QuietClosure& closure, int32_t index, void* user_data) {
-  const QuietSubtrace& quiet = *static_cast<const QuietSubtrace*>(user_data);
+  QuietSubtrace& quiet = *static_cast<QuietSubtrace*>(user_data);
   const uint64_t key = quiet_key(closure, closure.tuples.data() + 2 * static_cast<size_t>(index));
   const bool known = ((quiet.good[key >> 6] >> (key & 63)) & 1) != 0;
-  return known ? STATUS_STOPPED_EARLY : STATUS_SUCCESS;
+  if (known) return STATUS_STOPPED_EARLY;
+  if (!quiet.congruence_tried && closure.count > kCongruenceTestAfter) {
+    quiet.congruence_tried = true;
+    if (!generates_pair(*quiet.algebra, quiet.back_x, quiet.back_y, quiet.first, quiet.second))
+      return kCannotReach;
+  }
+  return STATUS_SUCCESS;
 }
 
 // Most closures kept by one search, and most words they take together.
@@ -134,15 +153,15 @@ constexpr size_t kRefuterWords = size_t{1} << 23;
 // Keeps the complete closure `back` as a refuter, while there is room.
 void keep_refuter(QuietSubtrace& quiet, const QuietClosure& back) {
   const size_t words = quiet.good.size();
-  if (quiet.refuters.size() >= kMaxRefuters || (quiet.refuters.size() + 1) * words > kRefuterWords)
-    return;
+  std::vector<std::vector<uint64_t>>& refuters = *quiet.refuters;
+  if (refuters.size() >= kMaxRefuters || (refuters.size() + 1) * words > kRefuterWords) return;
   std::vector<uint64_t> bits(words, 0);
   for (int32_t i = 0; i < back.count; ++i) {
     const uint64_t key = quiet_key(back, back.tuples.data() + 2 * static_cast<size_t>(i));
     bits[key >> 6] |= uint64_t{1} << (key & 63);
   }
-  quiet.missing.push_back(quiet.refuters.size());  // it misses the current candidate
-  quiet.refuters.push_back(std::move(bits));
+  quiet.missing.push_back(refuters.size());  // it misses the current candidate
+  refuters.push_back(std::move(bits));
 }
 
 // YES when (x, y) maps back onto the candidate, NO when not, or a stop code.
@@ -156,8 +175,12 @@ int32_t maps_back(QuietSubtrace& quiet, int32_t x, int32_t y, int32_t n) {
   back.closed_prefix = n;
   const int32_t pair[2] = {x, y};
   add_quiet_generator(back, pair);
+  quiet.back_x = x;
+  quiet.back_y = y;
+  quiet.congruence_tried = false;
   int32_t rc = run_quiet_closure(back, back_visitor, &quiet);
   if (rc == STATUS_STOPPED_EARLY) return YES;
+  if (rc == kCannotReach) return NO;
   if (rc == STATUS_SUCCESS) {
     keep_refuter(quiet, back);
     return NO;
@@ -168,7 +191,7 @@ int32_t maps_back(QuietSubtrace& quiet, int32_t x, int32_t y, int32_t n) {
 // True when (x, y), with key `key`, lies in a kept closure without the candidate.
 bool refuted(const QuietSubtrace& quiet, uint64_t key) {
   for (size_t r : quiet.missing) {
-    if (((quiet.refuters[r][key >> 6] >> (key & 63)) & 1) != 0) return true;
+    if ((((*quiet.refuters)[r][key >> 6] >> (key & 63)) & 1) != 0) return true;
   }
   return false;
 }
@@ -191,8 +214,12 @@ int32_t images_visitor(const QuietClosure& closure, int32_t index, void* user_da
   return STATUS_SUCCESS;
 }
 
+// The closures kept for the algebra of the labelling that runs on this thread.
+thread_local ClosureMemory* t_memory = nullptr;
+
 void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const int32_t* alpha,
                             const Partition& beta) {
+  if (t_memory != nullptr && t_memory->algebra == &algebra) quiet.refuters = &t_memory->closures;
   const int32_t n = algebra.size;
   const int64_t limit = engine_capacity(n, 2);
   prepare_quiet_closure(quiet.images, n, 2, algebra.operations, limit);
@@ -211,6 +238,7 @@ void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const 
   quiet.good.assign((static_cast<size_t>(n) * static_cast<size_t>(n) + 63) / 64, 0);
   quiet.not_subtraces.assign(quiet.good.size(), 0);
   quiet.alpha = alpha;
+  quiet.algebra = &algebra;
 }
 
 // check_subtrace with silent closures; QUIET_FULL when a run outgrew the engine's
@@ -227,8 +255,8 @@ int32_t check_subtrace_quiet(QuietSubtrace& quiet, int32_t a, int32_t b, int32_t
   quiet.second = b;
   quiet.negation = NO;
   quiet.missing.clear();
-  for (size_t r = 0; r < quiet.refuters.size(); ++r) {
-    if (((quiet.refuters[r][key >> 6] >> (key & 63)) & 1) == 0) quiet.missing.push_back(r);
+  for (size_t r = 0; r < quiet.refuters->size(); ++r) {
+    if ((((*quiet.refuters)[r][key >> 6] >> (key & 63)) & 1) == 0) quiet.missing.push_back(r);
   }
   clear_quiet_closure(quiet.images);
   for (int32_t c = 0; c < n; ++c) {
@@ -268,6 +296,13 @@ int32_t check_candidate(const Algebra& algebra, const Partition& alpha, const Pa
 }
 
 }  // namespace
+
+ClosureMemoryScope::ClosureMemoryScope(const Algebra& algebra) : saved(t_memory) {
+  memory.algebra = &algebra;
+  t_memory = &memory;
+}
+
+ClosureMemoryScope::~ClosureMemoryScope() { t_memory = saved; }
 
 int32_t quiet_subtrace(const Algebra& algebra, const Partition& alpha, const Partition& beta,
                        int32_t& first, int32_t& second, int32_t& negation) {
