@@ -26,78 +26,13 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "project_run.h"
 #include "data/data.h"
 #include "run/run.h"
 
 using namespace bench_support;
 
 namespace {
-
-const char kLatticeBlock[] =
-    "\\begin_command\n\\compute_congruence_lattice\n\\algebra_file{a.alg}\n\\output_file{lat.alg}\n"
-    "\\output_file{all.con}\n\\output_file{pri.con}\n\\output_file{mi.con}\n\\end_command\n";
-const char kLabelBlock[] =
-    "\\begin_command\n\\label_congruence_lattice\n\\algebra_file{a.alg}\n\\conlist_file{all.con}\n"
-    "\\output_file{a.typ}\n\\end_command\n";
-
-void write_text(const std::string& path, const std::string& text) {
-  FILE* f = fopen(path.c_str(), "w");
-  if (f == nullptr) return;
-  fputs(text.c_str(), f);
-  fclose(f);
-}
-
-// The last line of the results file that holds `marker`, or "-".
-std::string result_line(const std::string& path, const char* marker) {
-  FILE* f = fopen(path.c_str(), "r");
-  std::string found = "-";
-  if (f == nullptr) return found;
-  char line[4096];
-  while (fgets(line, sizeof line, f) != nullptr) {
-    std::string s(line);
-    if (s.find(marker) == std::string::npos) continue;
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    found = s.substr(s.find_first_not_of(" .>"));
-  }
-  fclose(f);
-  return found;
-}
-
-struct Run {
-  double seconds = 0;
-  bool ok = false;
-};
-
-// Runs project `name` in `dir` in a child process at verbosity 1.
-Run run_project_in(const std::string& dir, const char* name) {
-  struct timeval start, end;
-  gettimeofday(&start, nullptr);
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(2);
-    FILE* sink = fopen("/dev/null", "w");
-    dup2(fileno(sink), 1);
-    dup2(fileno(sink), 2);
-    run_mode = RUN_MODE_CONSOLE;
-    stop_flag = STOP_RUN;
-    verbosity = 1;
-    _exit(run_project(name) == STATUS_SUCCESS ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  gettimeofday(&end, nullptr);
-  Run r;
-  r.seconds = static_cast<double>(end.tv_sec - start.tv_sec) +
-              1e-6 * static_cast<double>(end.tv_usec - start.tv_usec);
-  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return r;
-}
-
-std::string fresh_dir(const std::string& root, const std::string& name) {
-  std::string dir = root + "/" + name;
-  if (mkdir(dir.c_str(), 0700) != 0) perror(dir.c_str());
-  return dir;
-}
 
 struct Row {
   std::string title;
@@ -115,8 +50,8 @@ Row lattice_then_labels(const std::string& root, const std::string& name, const 
   if (write_algebra((dir + "/a.alg").c_str(), algebra) != STATUS_SUCCESS) return row;
   write_text(dir + "/c.par", kLatticeBlock);
   write_text(dir + "/w.par", std::string(kLatticeBlock) + kLabelBlock);
-  const Run lattice = run_project_in(dir, "c");
-  const Run both = run_project_in(dir, "w");
+  const ProjectRun lattice = run_project_in(dir, "c", 1);
+  const ProjectRun both = run_project_in(dir, "w", 1);
   row.lattice = lattice.seconds;
   row.both = both.seconds;
   row.ok = lattice.ok && both.ok;
@@ -195,7 +130,7 @@ void z400_type(const std::string& root) {
              "\\begin_command\n\\compute_type\n\\algebra_file{a.alg}\n"
              "\\congruence{\\conlist_file{p.con}\\number{0}}\n"
              "\\congruence{\\conlist_file{p.con}\\number{1}}\n\\end_command\n");
-  const Run r = run_project_in(dir, "t");
+  const ProjectRun r = run_project_in(dir, "t", 1);
   printf("%-34s %8s %8.3f %8s  %s  %s\n", "z400: \\compute_type <5Z, 1>", "", r.seconds, "",
          r.ok ? "ok " : "ERR", result_line(dir + "/t.dat", "RESULT").c_str());
 }

@@ -74,26 +74,6 @@ ConList lattice_of(const Algebra& a) {
   return list;
 }
 
-// Rows of blank-separated labels, one congruence per line.
-bool read_cons(const std::string& path, int32_t n, ConList& list) {
-  std::ifstream in(path);
-  if (!in) return false;
-  list.length = n;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::vector<int32_t> p;
-    int32_t v;
-    while (fields >> v) p.push_back(v);
-    if (p.empty()) continue;
-    if (static_cast<int32_t>(p.size()) != n) return false;
-    to_least_elements(n, p.data());
-    list.data.insert(list.data.end(), p.begin(), p.end());
-    ++list.count;
-  }
-  return true;
-}
-
 struct Fact {
   std::string name;
   int32_t n;
@@ -118,6 +98,14 @@ std::vector<Fact> research_facts(std::string& folder) {
     facts.push_back({name, std::stoi(n_text), typeset});
   }
   return facts;
+}
+
+// A research algebra and its congruence list, read without a line shown.
+bool load_research(const std::string& folder, const std::string& name, Algebra& a,
+                   ConList& congruences) {
+  Silence silence(false);
+  return read_algebra((folder + name + ".alg").c_str(), a) == STATUS_SUCCESS &&
+         read_cons(folder + name + ".cons", a.size, congruences);
 }
 
 std::string type_set_of(const std::vector<int32_t>& labels) {
@@ -223,11 +211,7 @@ TEST(PrimeQuotients, ResearchAlgebrasLabelAsTheLoggedSearchInEveryOrder) {
     SCOPED_TRACE(fact.name);
     Algebra a;
     ConList congruences;
-    {
-      Silence silence(false);
-      ASSERT_EQ(STATUS_SUCCESS, read_algebra((folder + fact.name + ".alg").c_str(), a));
-      ASSERT_TRUE(read_cons(folder + fact.name + ".cons", a.size, congruences));
-    }
+    ASSERT_TRUE(load_research(folder, fact.name, a, congruences));
     for (const std::vector<size_t>& order : orders_of(a.operations.size())) {
       Algebra b = reordered(a, order);
       EXPECT_EQ(labels_of(b, congruences, true), labels_of(b, congruences, false));
@@ -248,11 +232,7 @@ TEST(PrimeQuotients, ResearchTypeSetsMatchTheFactsInBothOrders) {
     SCOPED_TRACE(fact.name);
     Algebra a;
     ConList congruences;
-    {
-      Silence silence(false);
-      ASSERT_EQ(STATUS_SUCCESS, read_algebra((folder + fact.name + ".alg").c_str(), a));
-      ASSERT_TRUE(read_cons(folder + fact.name + ".cons", a.size, congruences));
-    }
+    ASSERT_TRUE(load_research(folder, fact.name, a, congruences));
     Algebra reversed = a;
     std::reverse(reversed.operations.begin(), reversed.operations.end());
     EXPECT_EQ(fact.typeset, type_set_of(labels_of(a, congruences, false)));
