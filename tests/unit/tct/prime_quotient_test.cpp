@@ -142,31 +142,42 @@ TEST(PrimeQuotients, RandomLatticesLabelAsTheLoggedSearchInEveryOrder) {
 }
 
 // Lattices, groups and cyclic groups by addition alone, also with a constant unary
-// operation in every place: larger quotients and longer chains of congruences.
+// operation in every place (it adds no polynomial): larger quotients and longer
+// chains of congruences. The type sets are known: every cover of a distributive
+// lattice and of M3 has type 4, of an abelian group or of S3 (whose covers 0 < A3
+// and A3 < S3 are abelian) type 2.
 TEST(PrimeQuotients, StructuredAlgebrasLabelAsTheLoggedSearchInEveryOrder) {
   std::mt19937 rng(22);
   auto addition = [](int32_t n) {
     return make_algebra(n, {binary(n, [n](int32_t x, int32_t y) { return (x + y) % n; })});
   };
-  const std::vector<Algebra> bases = {chain_product({2, 3}), chain_product({3, 3}),
-                                      chain_product({2, 2, 2}), m3(), cyclic_group(6),
-                                      cyclic_group(8), symmetric_group(3, false), addition(12),
-                                      addition(16), addition(9)};
+  struct Case {
+    Algebra algebra;
+    const char* type_set;
+  };
+  const std::vector<Case> cases = {
+      {chain_product({2, 3}), "{4}"},  {chain_product({3, 3}), "{4}"},
+      {chain_product({2, 2, 2}), "{4}"}, {m3(), "{4}"},
+      {cyclic_group(6), "{2}"},         {cyclic_group(8), "{2}"},
+      {symmetric_group(3, false), "{2}"}, {addition(12), "{2}"},
+      {addition(16), "{2}"},            {addition(9), "{2}"},
+      {addition(30), "{2}"},            {chain_product({3, 4, 2}), "{4}"}};
   int32_t compared = 0;
-  for (const Algebra& base : bases) {
-    ConList congruences = lattice_of(base);
+  for (const Case& c : cases) {
+    ConList congruences = lattice_of(c.algebra);
     ASSERT_GT(congruences.count, 1);
     for (int32_t extra = 0; extra < 3; ++extra) {
-      Algebra a = base;
+      Algebra a = c.algebra;
       if (extra > 0) {
-        // A constant operation keeps every congruence.
-        const int32_t c = static_cast<int32_t>(rng() % static_cast<uint32_t>(a.size));
-        a.operations.push_back(unary(a.size, [c](int32_t) { return c; }));
+        const int32_t value = static_cast<int32_t>(rng() % static_cast<uint32_t>(a.size));
+        a.operations.push_back(unary(a.size, [value](int32_t) { return value; }));
       }
       for (const std::vector<size_t>& order : orders_of(a.operations.size())) {
         Algebra b = reordered(a, order);
         SCOPED_TRACE(algebra_text(b));
-        EXPECT_EQ(labels_of(b, congruences, true), labels_of(b, congruences, false));
+        const std::vector<int32_t> quiet = labels_of(b, congruences, false);
+        EXPECT_EQ(labels_of(b, congruences, true), quiet);
+        EXPECT_EQ(c.type_set, type_set_of(quiet));
         ++compared;
       }
     }
