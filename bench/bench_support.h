@@ -59,6 +59,30 @@ inline Algebra chain_product(const std::vector<int32_t>& lengths) {
   return a;
 }
 
+// Writes `text` to the file at `path` (nothing when it cannot be opened).
+inline void write_text(const std::string& path, const std::string& text) {
+  FILE* f = fopen(path.c_str(), "w");
+  if (f == nullptr) return;
+  fputs(text.c_str(), f);
+  fclose(f);
+}
+
+// The last line of the results file that holds `marker`, or "-".
+inline std::string result_line(const std::string& path, const char* marker) {
+  FILE* f = fopen(path.c_str(), "r");
+  std::string found = "-";
+  if (f == nullptr) return found;
+  char line[4096];
+  while (fgets(line, sizeof line, f) != nullptr) {
+    std::string s(line);
+    if (s.find(marker) == std::string::npos) continue;
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    found = s.substr(s.find_first_not_of(" .>"));
+  }
+  fclose(f);
+  return found;
+}
+
 inline int32_t hardware_threads() {
   return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
 }

@@ -18,10 +18,27 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+#include "project_run.h"
 #include "data/data.h"
 #include "run/run.h"
 
 namespace {
+
+using bench_support::fresh_dir;
+using bench_support::kLabelBlock;
+using bench_support::kLatticeBlock;
+using bench_support::result_line;
+using bench_support::write_text;
+
+// Runs project `name` in `dir` at the given verbosity and prints its line.
+void run_measured(const char* title, const std::string& dir, const char* name, int32_t level,
+                  const char* marker) {
+  const bench_support::ProjectRun r = bench_support::run_project_in(dir, name, level);
+  printf("%-44s %8.3f s %9ld KB  %s  %s\n", title, r.seconds, r.max_rss_kb, r.ok ? "ok " : "ERR",
+         result_line(dir + "/" + name + ".dat", marker).c_str());
+  fflush(stdout);
+}
 
 Operation binary_operation(int32_t n, const std::function<int32_t(int32_t, int32_t)>& f) {
   Operation op;
@@ -126,74 +143,10 @@ const int32_t kGroupoid7[49] = {1, 2, 0, 5, 3, 3, 1, 1, 2, 0, 5, 3, 3, 1, 1, 2, 
                                 5, 3, 3, 1, 0, 0, 0, 3, 4, 2, 6, 0, 0, 0, 3, 4, 2,
                                 6, 0, 0, 0, 3, 4, 2, 6, 0, 0, 0, 3, 4, 2, 6};
 
-const char kLatticeBlocks[] =
-    "\\begin_command\n\\compute_congruence_lattice\n\\algebra_file{a.alg}\n\\output_file{lat.alg}\n"
-    "\\output_file{all.con}\n\\output_file{pri.con}\n\\output_file{mi.con}\n\\end_command\n";
-const char kLabelBlock[] =
-    "\\begin_command\n\\label_congruence_lattice\n\\algebra_file{a.alg}\n\\conlist_file{all.con}\n"
-    "\\output_file{a.typ}\n\\end_command\n";
-
-void write_text(const std::string& path, const std::string& text) {
-  FILE* f = fopen(path.c_str(), "w");
-  if (f == nullptr) return;
-  fputs(text.c_str(), f);
-  fclose(f);
-}
-
-// The last line of the results file that holds `marker`, or "-".
-std::string result_line(const std::string& path, const char* marker) {
-  FILE* f = fopen(path.c_str(), "r");
-  std::string found = "-";
-  if (f == nullptr) return found;
-  char line[4096];
-  while (fgets(line, sizeof line, f) != nullptr) {
-    std::string s(line);
-    if (s.find(marker) == std::string::npos) continue;
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    found = s.substr(s.find_first_not_of(" .>"));
-  }
-  fclose(f);
-  return found;
-}
-
-// Runs project `name` in `dir` in a child process at the given verbosity.
-void run_measured(const char* title, const std::string& dir, const char* name, int32_t level,
-                  const char* marker) {
-  struct timeval start, end;
-  gettimeofday(&start, nullptr);
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(2);
-    FILE* sink = fopen("/dev/null", "w");
-    dup2(fileno(sink), 1);
-    dup2(fileno(sink), 2);
-    run_mode = RUN_MODE_CONSOLE;
-    stop_flag = STOP_RUN;
-    verbosity = level;
-    _exit(run_project(name) == STATUS_SUCCESS ? 0 : 1);
-  }
-  int status = 0;
-  struct rusage usage;
-  wait4(child, &status, 0, &usage);
-  gettimeofday(&end, nullptr);
-  const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) +
-                         1e-6 * static_cast<double>(end.tv_usec - start.tv_usec);
-  printf("%-44s %8.3f s %9ld KB  %s  %s\n", title, seconds, usage.ru_maxrss,
-         WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "ok " : "ERR",
-         result_line(dir + "/" + name + ".dat", marker).c_str());
-  fflush(stdout);
-}
-
-std::string fresh_dir(const std::string& root, const char* name) {
-  std::string dir = root + "/" + name;
-  if (mkdir(dir.c_str(), 0700) != 0) perror(dir.c_str());
-  return dir;
-}
-
 void lattice_and_labels(const std::string& root, const char* name, const Algebra& algebra) {
   const std::string dir = fresh_dir(root, name);
   if (write_algebra((dir + "/a.alg").c_str(), algebra) != STATUS_SUCCESS) return;
-  write_text(dir + "/w.par", std::string(kLatticeBlocks) + kLabelBlock);
+  write_text(dir + "/w.par", std::string(kLatticeBlock) + kLabelBlock);
   write_text(dir + "/l.par", kLabelBlock);
   run_measured((std::string(name) + ": lattice + labels").c_str(), dir, "w", 1, "type set");
   run_measured((std::string(name) + ": labels alone").c_str(), dir, "l", 1, "type set");

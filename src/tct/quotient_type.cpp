@@ -216,12 +216,18 @@ int32_t subtrace_type_quiet(const Algebra& algebra, const Partition& alpha, cons
 
 }  // namespace
 
+int32_t quiet_subtrace_type(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                            int32_t a, int32_t b, int32_t negation) {
+  return subtrace_type_quiet(algebra, alpha, beta, a, b, negation);
+}
+
 int32_t subtrace_type(const Algebra& algebra, const Partition& alpha, const Partition& beta,
                       int32_t a, int32_t b, int32_t negation) {
   msg_begin("Computing the type of the subtrace (%d, %d).", a, b);
   int32_t type = 0;
   try {
-    if (deeper_lines_hidden() && logged_closures_fit(algebra, beta, 4)) {
+    if (deeper_lines_hidden() &&
+        (logged_closures_fit(algebra, beta, 4) || binary_tables_fit(algebra, a, b))) {
       type = subtrace_type_quiet(algebra, alpha, beta, a, b, negation);
     }
     if (type == 0) type = subtrace_type_logged(algebra, alpha, a, b, negation);
@@ -236,6 +242,18 @@ int32_t subtrace_type(const Algebra& algebra, const Partition& alpha, const Part
 
 int32_t compute_quotient_type(const Algebra& algebra, const Partition& alpha,
                               const Partition& beta) {
+  // Where no line inside the computation reaches a channel, a cover is typed in
+  // the quotient algebra; the lines at this depth are the same.
+  const int32_t inside = message_depth + 1;
+  if (log_class_flags_at(inside) == 0 && result_class_flags_at(inside) == 0) {
+    int32_t type = 0;
+    try {
+      type = prime_quotient_type(algebra, alpha, beta);
+    } catch (const std::bad_alloc&) {
+      type = 0;  // the search below reports it, or succeeds with less memory
+    }
+    if (type > 0) return replay_quotient_type(type);
+  }
   msg_begin("Computing typ<alpha,beta>.");
   int32_t first = 0;
   int32_t second = 0;
@@ -250,11 +268,14 @@ int32_t compute_quotient_type(const Algebra& algebra, const Partition& alpha,
 int32_t quiet_quotient_type(const Algebra& algebra, const Partition& alpha,
                             const Partition& beta) {
   try {
+    const int32_t prime = prime_quotient_type(algebra, alpha, beta);
+    if (prime > 0) return prime;
     int32_t first = 0;
     int32_t second = 0;
     int32_t negation = NO;
     if (quiet_subtrace(algebra, alpha, beta, first, second, negation) != YES) return 0;
-    if (!logged_closures_fit(algebra, beta, 4)) return 0;
+    if (!logged_closures_fit(algebra, beta, 4) && !binary_tables_fit(algebra, first, second))
+      return 0;
     const int32_t type = subtrace_type_quiet(algebra, alpha, beta, first, second, negation);
     return type > 0 ? type : 0;
   } catch (const std::bad_alloc&) {

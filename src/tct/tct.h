@@ -7,7 +7,9 @@
 // are the closure in A^4 of the constants, (a,a,b,b) and (a,b,a,b). Where the
 // lines of a closure reach no channel, the answer is computed by faster private
 // closures (pairs in A^2 with early exits, and 4-tuples of alpha-classes), which
-// give the same result as the logged runs.
+// give the same result as the logged runs; and where no line inside a type
+// computation reaches a channel, a quotient shown to be a cover of Con(A) whose
+// logged search cannot fail is typed in the quotient algebra A/alpha.
 #pragma once
 
 #include <cstdint>
@@ -92,7 +94,8 @@ int32_t subtrace_type(const Algebra& algebra, const Partition& alpha, const Part
                       int32_t a, int32_t b, int32_t negation);
 
 // typ<alpha,beta>: the subtrace search, then the subtrace type. The type 1..5, or
-// -2 (reported) / -21.
+// -2 (reported) / -21. Where the lines inside reach no channel, a cover is typed
+// in A/alpha instead (prime_quotient.cpp), writing the same lines at this depth.
 int32_t compute_quotient_type(const Algebra& algebra, const Partition& alpha,
                               const Partition& beta);
 

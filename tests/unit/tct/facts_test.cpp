@@ -16,26 +16,6 @@
 
 namespace {
 
-// Rows of blank-separated labels, one congruence per line.
-bool read_cons(const std::string& path, int32_t n, ConList& list) {
-  std::ifstream in(path);
-  if (!in) return false;
-  list.length = n;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::vector<int32_t> p;
-    int32_t v;
-    while (fields >> v) p.push_back(v);
-    if (p.empty()) continue;
-    if (static_cast<int32_t>(p.size()) != n) return false;
-    to_least_elements(n, p.data());
-    list.data.insert(list.data.end(), p.begin(), p.end());
-    ++list.count;
-  }
-  return true;
-}
-
 // Algebras whose labelling takes longer than a few seconds here. S5: the closure in
 // A^4 for the cover <A5,S5> (type 2, so it is never stopped early) grows past the
 // engine's 9,999,999 records, and the labelling ends on that error after about
@@ -89,7 +69,7 @@ TEST_F(SharedAlgebras, TypeSetsMatchTheRecordedFacts) {
     Algebra algebra;
     ASSERT_EQ(STATUS_SUCCESS, read_algebra((folder + name + ".alg").c_str(), algebra));
     ConList congruences;
-    ASSERT_TRUE(read_cons(folder + name + ".cons", algebra.size, congruences));
+    ASSERT_TRUE(tct_test::read_cons(folder + name + ".cons", algebra.size, congruences));
     auto start = std::chrono::steady_clock::now();
     TypeLabelList labels;
     test_capture::ChannelCapture capture(1, 0);
@@ -123,7 +103,7 @@ TEST_F(SharedAlgebras, QuietAndLoggedLabelsAgreeOnTheSmallOnes) {
     {
       tct_test::Silence silence(false);
       ASSERT_EQ(STATUS_SUCCESS, read_algebra((folder + name + ".alg").c_str(), algebra));
-      ASSERT_TRUE(read_cons(folder + name + ".cons", algebra.size, congruences));
+      ASSERT_TRUE(tct_test::read_cons(folder + name + ".cons", algebra.size, congruences));
     }
     TypeLabelList quiet, logged;
     {

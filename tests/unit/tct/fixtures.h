@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,27 @@ inline ConList brute_congruences(const Algebra& a) {
     std::swap_ranges(list.data.begin(), list.data.begin() + n, list.data.begin() + z * n);
   }
   return list;
+}
+
+// A research algebra's congruences: rows of blank-separated block labels, one
+// congruence per line, into `list` in least-element form.
+inline bool read_cons(const std::string& path, int32_t n, ConList& list) {
+  std::ifstream in(path);
+  if (!in) return false;
+  list.length = n;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<int32_t> p;
+    int32_t v;
+    while (fields >> v) p.push_back(v);
+    if (p.empty()) continue;
+    if (static_cast<int32_t>(p.size()) != n) return false;
+    to_least_elements(n, p.data());
+    list.data.insert(list.data.end(), p.begin(), p.end());
+    ++list.count;
+  }
+  return true;
 }
 
 inline Partition partition_of(const ConList& list, int32_t k) {

@@ -1,0 +1,254 @@
+// The types of covers found in the quotient algebra against the logged search, in
+// A, from its first subtrace: the labels of whole lattices in every order of the
+// operations (the research algebras of at most 12 elements, random small algebras
+// of mixed signatures), \compute_type's answer on every ordered pair of
+// congruences (covers or not, failures included), and the research algebras' type
+// sets against facts.tsv in both orders of their operations.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "congruence/congruence.h"
+#include "tct/fixtures.h"
+#include "tct/tct.h"
+#include "tct/tct_internal.h"
+
+using namespace tct_test;
+
+namespace {
+
+// The labels, or the failure status as the only entry.
+std::vector<int32_t> labels_of(const Algebra& a, const ConList& congruences, bool logged) {
+  Silence silence(logged);
+  TypeLabelList labels;
+  StatusCode rc = label_congruence_lattice(a, congruences, labels);
+  if (rc != STATUS_SUCCESS) return {rc};
+  return labels.data;
+}
+
+int32_t type_of(const Algebra& a, const Partition& alpha, const Partition& beta, bool logged) {
+  Silence silence(logged);
+  return compute_quotient_type(a, alpha, beta);
+}
+
+// Orders of the operations to try: all of them for up to four operations, else
+// the given one, the reverse, every rotation and a few shuffles (fixed seed).
+std::vector<std::vector<size_t>> orders_of(size_t count) {
+  std::vector<size_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = i;
+  std::vector<std::vector<size_t>> orders;
+  if (count <= 4) {
+    do orders.push_back(order);
+    while (std::next_permutation(order.begin(), order.end()));
+    return orders;
+  }
+  for (size_t r = 0; r < count && r < 12; ++r) {
+    std::vector<size_t> rotated(count);
+    for (size_t i = 0; i < count; ++i) rotated[i] = (i + r) % count;
+    orders.push_back(rotated);
+  }
+  orders.emplace_back(order.rbegin(), order.rend());
+  std::mt19937 rng(static_cast<uint32_t>(count));
+  for (int32_t k = 0; k < 6; ++k) {
+    std::shuffle(order.begin(), order.end(), rng);
+    orders.push_back(order);
+  }
+  return orders;
+}
+
+Algebra reordered(const Algebra& a, const std::vector<size_t>& order) {
+  Algebra r;
+  r.size = a.size;
+  for (size_t i : order) r.operations.push_back(a.operations[i]);
+  return r;
+}
+
+// The congruence lattice of a small algebra, or an empty list when it fails.
+ConList lattice_of(const Algebra& a) {
+  Silence silence(false);
+  ConList list;
+  if (close_under_joins(a, nullptr, list) != STATUS_SUCCESS) list.count = 0;
+  return list;
+}
+
+struct Fact {
+  std::string name;
+  int32_t n;
+  std::string typeset;
+};
+
+std::vector<Fact> research_facts(std::string& folder) {
+  std::vector<Fact> facts;
+  const char* research = std::getenv("TESQ_RESEARCH_DIR");
+  if (research == nullptr) return facts;
+  folder = std::string(research) + "/";
+  std::ifstream in(folder + "facts.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name, n_text, skip, typeset;
+    std::getline(fields, name, '\t');
+    std::getline(fields, n_text, '\t');
+    for (int32_t k = 0; k < 4; ++k) std::getline(fields, skip, '\t');
+    std::getline(fields, typeset, '\t');
+    facts.push_back({name, std::stoi(n_text), typeset});
+  }
+  return facts;
+}
+
+// A research algebra and its congruence list, read without a line shown.
+bool load_research(const std::string& folder, const std::string& name, Algebra& a,
+                   ConList& congruences) {
+  Silence silence(false);
+  return read_algebra((folder + name + ".alg").c_str(), a) == STATUS_SUCCESS &&
+         read_cons(folder + name + ".cons", a.size, congruences);
+}
+
+std::string type_set_of(const std::vector<int32_t>& labels) {
+  int32_t counters[5] = {0, 0, 0, 0, 0};
+  for (size_t r = 2; r < labels.size(); r += 3) ++counters[labels[r] - 1];
+  return type_set_text(counters);
+}
+
+}  // namespace
+
+TEST(PrimeQuotients, RandomLatticesLabelAsTheLoggedSearchInEveryOrder) {
+  std::mt19937 rng(20);
+  const std::vector<std::vector<int32_t>> signatures = {
+      {2}, {1, 2}, {2, 2}, {1, 1}, {3}, {0, 2}, {2, 1, 1}, {1, 1, 1}, {2, 2, 1}, {3, 1}};
+  int32_t compared = 0;
+  int32_t quotient_smaller = 0;
+  for (int32_t trial = 0; trial < 400; ++trial) {
+    const int32_t n = 2 + static_cast<int32_t>(rng() % 5);
+    const std::vector<int32_t>& signature =
+        signatures[static_cast<size_t>(trial) % signatures.size()];
+    Algebra a = random_algebra(rng, n, signature);
+    ConList congruences = lattice_of(a);
+    if (congruences.count < 2) continue;
+    for (const std::vector<size_t>& order : orders_of(a.operations.size())) {
+      Algebra b = reordered(a, order);
+      SCOPED_TRACE(algebra_text(b));
+      EXPECT_EQ(labels_of(b, congruences, true), labels_of(b, congruences, false));
+      ++compared;
+    }
+    quotient_smaller += congruences.count > 2;
+  }
+  EXPECT_GT(compared, 400);
+  EXPECT_GT(quotient_smaller, 30);
+}
+
+// Lattices, groups and cyclic groups by addition alone, also with a constant unary
+// operation in every place (it adds no polynomial): larger quotients and longer
+// chains of congruences. The type sets are known: every cover of a distributive
+// lattice and of M3 has type 4, of an abelian group or of S3 (whose covers 0 < A3
+// and A3 < S3 are abelian) type 2.
+TEST(PrimeQuotients, StructuredAlgebrasLabelAsTheLoggedSearchInEveryOrder) {
+  std::mt19937 rng(22);
+  auto addition = [](int32_t n) {
+    return make_algebra(n, {binary(n, [n](int32_t x, int32_t y) { return (x + y) % n; })});
+  };
+  struct Case {
+    Algebra algebra;
+    const char* type_set;
+  };
+  const std::vector<Case> cases = {
+      {chain_product({2, 3}), "{4}"},  {chain_product({3, 3}), "{4}"},
+      {chain_product({2, 2, 2}), "{4}"}, {m3(), "{4}"},
+      {cyclic_group(6), "{2}"},         {cyclic_group(8), "{2}"},
+      {symmetric_group(3, false), "{2}"}, {addition(12), "{2}"},
+      {addition(16), "{2}"},            {addition(9), "{2}"},
+      {addition(30), "{2}"},            {chain_product({3, 4, 2}), "{4}"}};
+  int32_t compared = 0;
+  for (const Case& c : cases) {
+    ConList congruences = lattice_of(c.algebra);
+    ASSERT_GT(congruences.count, 1);
+    for (int32_t extra = 0; extra < 3; ++extra) {
+      Algebra a = c.algebra;
+      if (extra > 0) {
+        const int32_t value = static_cast<int32_t>(rng() % static_cast<uint32_t>(a.size));
+        a.operations.push_back(unary(a.size, [value](int32_t) { return value; }));
+      }
+      for (const std::vector<size_t>& order : orders_of(a.operations.size())) {
+        Algebra b = reordered(a, order);
+        SCOPED_TRACE(algebra_text(b));
+        const std::vector<int32_t> quiet = labels_of(b, congruences, false);
+        EXPECT_EQ(labels_of(b, congruences, true), quiet);
+        EXPECT_EQ(c.type_set, type_set_of(quiet));
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 60);
+}
+
+TEST(PrimeQuotients, ComputeTypeAnswersAsTheLoggedSearchOnEveryPair) {
+  std::mt19937 rng(21);
+  const std::vector<std::vector<int32_t>> signatures = {{2}, {1, 2}, {2, 2}, {1, 1},
+                                                        {3}, {0, 2}, {2, 1, 1}};
+  int32_t covers = 0;
+  int32_t failures = 0;
+  for (int32_t trial = 0; trial < 250; ++trial) {
+    const int32_t n = 2 + static_cast<int32_t>(rng() % 4);
+    Algebra a = random_algebra(rng, n, signatures[static_cast<size_t>(trial) % signatures.size()]);
+    ConList congruences = brute_congruences(a);
+    for (int32_t i = 0; i < congruences.count; ++i) {
+      for (int32_t j = 0; j < congruences.count; ++j) {
+        const Partition alpha = partition_of(congruences, i);
+        const Partition beta = partition_of(congruences, j);
+        SCOPED_TRACE(algebra_text(a) + " pair " + std::to_string(i) + " " + std::to_string(j));
+        const int32_t logged = type_of(a, alpha, beta, true);
+        EXPECT_EQ(logged, type_of(a, alpha, beta, false));
+        failures += logged < 0;
+        covers += prime_quotient_type(a, alpha, beta) > 0;
+      }
+    }
+  }
+  // Both kinds occur: covers typed in the quotient, and pairs that fail.
+  EXPECT_GT(covers, 200);
+  EXPECT_GT(failures, 100);
+}
+
+TEST(PrimeQuotients, ResearchAlgebrasLabelAsTheLoggedSearchInEveryOrder) {
+  std::string folder;
+  const std::vector<Fact> facts = research_facts(folder);
+  if (facts.empty()) GTEST_SKIP() << "TESQ_RESEARCH_DIR is not set";
+  int32_t compared = 0;
+  for (const Fact& fact : facts) {
+    if (fact.n > 12) continue;
+    SCOPED_TRACE(fact.name);
+    Algebra a;
+    ConList congruences;
+    ASSERT_TRUE(load_research(folder, fact.name, a, congruences));
+    for (const std::vector<size_t>& order : orders_of(a.operations.size())) {
+      Algebra b = reordered(a, order);
+      EXPECT_EQ(labels_of(b, congruences, true), labels_of(b, congruences, false));
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 450);
+}
+
+TEST(PrimeQuotients, ResearchTypeSetsMatchTheFactsInBothOrders) {
+  std::string folder;
+  const std::vector<Fact> facts = research_facts(folder);
+  if (facts.empty()) GTEST_SKIP() << "TESQ_RESEARCH_DIR is not set";
+  int32_t checked = 0;
+  for (const Fact& fact : facts) {
+    // S5 ends on the engine's capacity in either order (its cover <A5,S5>).
+    if (fact.typeset == "timeout" || fact.name == "S5") continue;
+    SCOPED_TRACE(fact.name);
+    Algebra a;
+    ConList congruences;
+    ASSERT_TRUE(load_research(folder, fact.name, a, congruences));
+    Algebra reversed = a;
+    std::reverse(reversed.operations.begin(), reversed.operations.end());
+    EXPECT_EQ(fact.typeset, type_set_of(labels_of(a, congruences, false)));
+    EXPECT_EQ(fact.typeset, type_set_of(labels_of(reversed, congruences, false)));
+    ++checked;
+  }
+  EXPECT_GT(checked, 400);
+}
