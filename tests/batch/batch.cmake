@@ -29,6 +29,9 @@ foreach(script ${batch_cli_tests})
   set_tests_properties(batch.cli.${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endforeach()
 
+# Golden cases of --help and --version (tests/cli/tesq-batch/).
+tesq_cli_cases(tesq-batch)
+
 # The MPI run starts four ranks and is the one slow test of the tool.
 if(COMMAND tesq_label_tests)
   tesq_label_tests("batch\\.cli\\.mpi" unit_batch)

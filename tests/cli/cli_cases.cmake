@@ -1,8 +1,9 @@
-# Golden command-line cases of the three programs: tests/cli/<program>/<case>/ in
+# Golden command-line cases of the programs: tests/cli/<program>/<case>/ in
 # the case format of tests/e2e (cmd, in/, expected/), run by tests/run_case.sh. Their
 # expected texts name the version and the installed guide, which depend on the
 # configuration, so every file of a case is copied into the build folder with
-# @PROJECT_VERSION@ and @TESQ_GUIDE_PATH@ filled in.
+# @PROJECT_VERSION@, @TESQ_GUIDE_PATH@ (and any other variable of the caller, such as
+# tesq-batch's @TESQ_BATCH_GUIDE_PATH@) filled in.
 
 # tesq_cli_cases(<program target>): registers the cases of tests/cli/<program>/ as
 # cli.<program>/<case>.

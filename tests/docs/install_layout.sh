@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What `cmake --install` puts under a prefix: the programs that were built, their
-# manual pages, the user's guide and every example file, and an installed tesq
-# that runs.
+# manual pages, the user's guide (and tesq-batch's) and every example file, and an
+# installed tesq and tesq-batch that run.
 #
 #   install_layout.sh <build folder> <source folder>
 set -u
@@ -25,6 +25,14 @@ for tool in draw convert; do
     expect share/man/man1/tesq-$tool.1
   fi
 done
+# tesq-batch is built beside tesq, and brings its guide along.
+if [ -x "$build/tesq-batch" ]; then
+  expect bin/tesq-batch
+  expect share/man/man1/tesq-batch.1
+  cmp -s "$source/docs/batch.md" "$doc/batch.md" || bad "share/doc/tesq/batch.md is not docs/batch.md"
+  out=$("$prefix/bin/tesq-batch" --version 2>&1) || bad "installed tesq-batch --version: exit status $?"
+  case $out in "tesq-batch "[0-9]*) ;; *) bad "installed tesq-batch --version: [$out]" ;; esac
+fi
 if [ -f "$source/docs/guide.md" ]; then
   cmp -s "$source/docs/guide.md" "$doc/guide.md" || bad "share/doc/tesq/guide.md is not docs/guide.md"
 fi

@@ -15,7 +15,7 @@ bad() { echo "FAIL: $*"; fail=1; }
 command -v groff > /dev/null || command -v mandoc > /dev/null ||
   { echo "SKIP: neither groff nor mandoc is installed (groff-base, mandoc)"; exit 77; }
 
-pages=(tesq.1 tesq-draw.1 tesq-convert.1)
+pages=(tesq.1 tesq-draw.1 tesq-convert.1 tesq-batch.1)
 for page in "${pages[@]}"; do
   file=$man_dir/$page
   [ -f "$file" ] || { bad "$page is missing"; continue; }

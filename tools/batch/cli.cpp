@@ -1,6 +1,6 @@
 // The command line of tesq-batch and the course of a batch: gather the algebras,
 // skip those an earlier run in the same folder finished, run the others, and
-// write every row to DIR/results.tsv.
+// write every row to DIR/results.tsv. --version alone prints the version.
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -45,6 +45,19 @@ constexpr const char* kUsage =
     "  --mpi                under mpirun: rank 0 hands out the algebras to the others\n"
     "  --tesq PATH          the tesq program (default: the one beside tesq-batch)\n"
     "  --no-progress        no progress line, even on a terminal\n";
+
+// tesq-batch --help: the usage, then where the guide and the manual page are.
+// TESQ_VERSION and TESQ_BATCH_GUIDE_PATH come from the build (the project version,
+// docs/batch.md under the install prefix).
+void print_help() {
+  std::fputs(kUsage, stdout);
+  std::printf(
+      "\n"
+      "tesq-batch --version prints the version.\n"
+      "The guide to tesq-batch is %s\n"
+      "(docs/batch.md in the sources); the manual page: man tesq-batch.\n",
+      TESQ_BATCH_GUIDE_PATH);
+}
 
 int usage_error(const char* format, const char* argument) {
   std::fprintf(stderr, "tesq-batch: ");
@@ -172,7 +185,7 @@ int parse_options(int argc, char** argv, Options& options, bool& merge, std::str
   for (int k = 1; k < argc; ++k) {
     std::string arg = argv[k];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+      print_help();
       return -1;
     } else if (arg == "--merge") {
       merge = true;
@@ -294,6 +307,10 @@ std::vector<Row> dispatch_local(const Options& options, const RunnerSetup& setup
 }
 
 int batch_main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tesq-batch %s\n", TESQ_VERSION);
+    return 0;
+  }
   Options options;
   bool merge = false;
   std::string merge_out;
