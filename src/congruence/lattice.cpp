@@ -52,6 +52,7 @@ struct JoinRun {
   const Algebra* algebra = nullptr;
   ConList* list = nullptr;
   JoinLattice lattice;
+  RowPlan plan;  // of a complete pool, in pool numbers
 };
 
 // Pool number of the join of list members i and j.
@@ -145,26 +146,6 @@ StatusCode visit_join(JoinRun& run, int32_t i, int32_t j, int32_t x, bool show_n
   return STATUS_SUCCESS;
 }
 
-// A pass whose pairs were scanned on the lanes: only the pairs whose join was not
-// a member when the pass began are visited; the others are counted.
-StatusCode walk_scanned_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
-                             const std::vector<std::vector<JoinCandidate>>& rows,
-                             bool show_new) {
-  ConList& list = *run.list;
-  for (int32_t j = 0; j < m; ++j) {
-    int32_t at = std::max(j + 1, lo);
-    for (const JoinCandidate& candidate : rows[static_cast<size_t>(j)]) {
-      if (!count_span(c, list, candidate.i - at) || stop_requested()) return STATUS_INTERRUPTED;
-      count_pairs(c, list, 1);
-      if (visit_join(run, candidate.i, j, candidate.x, show_new, false) != STATUS_SUCCESS)
-        return STATUS_FAILURE;
-      at = candidate.i + 1;
-    }
-    if (!count_span(c, list, m - at)) return STATUS_INTERRUPTED;
-  }
-  return STATUS_SUCCESS;
-}
-
 // The pool element of a keyed pass's join: found by its key or by the bitset of
 // its partition, added from its partition, or folded. -2 after reporting when
 // there is no room for it.
@@ -235,6 +216,56 @@ StatusCode walk_keyed_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
   return STATUS_SUCCESS;
 }
 
+// Pairs of the pass over m members from lo on, from member i of row j to the end.
+int64_t pairs_from(int32_t m, int32_t lo, int32_t j, int32_t i) {
+  int64_t pairs = std::max(0, m - std::max(i, std::max(j + 1, lo)));
+  for (int32_t r = j + 1; r < m; ++r) pairs += m - std::max(r + 1, lo);
+  return pairs;
+}
+
+// The passes over a complete pool: row j of the joins made by the row plan, its
+// pairs visited in order. Once every element that can become a member is one,
+// no pair can add a member: the pairs left in the pass, and those of the pass
+// after it when this one added members, are only counted.
+StatusCode planned_passes(JoinRun& run, PassCount& c, bool show_new, bool show_known) {
+  ConList& list = *run.list;
+  JoinLattice& L = run.lattice;
+  int32_t p = static_cast<int32_t>(L.visible.size());
+  std::vector<int32_t> row(static_cast<size_t>(p));
+  int32_t members = 0;
+  for (int32_t k : L.visible) members += k >= 0;
+  // The zero partition is the join of two members only when it is one.
+  int32_t reachable = p - (L.visible[static_cast<size_t>(L.zero)] < 0 ? 1 : 0);
+  int32_t lo = 0;
+  while (true) {
+    int32_t m = list.count;
+    for (int32_t j = 0; j < m; ++j) {
+      int32_t at = std::max(j + 1, lo);
+      if (at >= m) continue;
+      if (!show_known && members == reachable) {
+        int64_t rest = pairs_from(m, lo, j, at);
+        if (list.count > m) rest += pairs_from(list.count, m, 0, 0);
+        return count_span(c, list, rest) ? STATUS_SUCCESS : STATUS_INTERRUPTED;
+      }
+      plan_join_row(run.plan, L.visible_pool[static_cast<size_t>(j)], row.data());
+      for (int32_t i = at; i < m; ++i) {
+        int32_t x = row[static_cast<size_t>(L.visible_pool[static_cast<size_t>(i)])];
+        bool fresh = L.visible[static_cast<size_t>(x)] < 0;
+        if (!fresh && !show_known) continue;
+        if (!count_span(c, list, i - at) || stop_requested()) return STATUS_INTERRUPTED;
+        count_pairs(c, list, 1);
+        if (visit_join(run, i, j, x, show_new, show_known) != STATUS_SUCCESS)
+          return STATUS_FAILURE;
+        members += fresh;
+        at = i + 1;
+      }
+      if (!count_span(c, list, m - at)) return STATUS_INTERRUPTED;
+    }
+    if (list.count == m) return STATUS_SUCCESS;
+    lo = m;
+  }
+}
+
 StatusCode join_passes(JoinRun& run) {
   ConList& list = *run.list;
   PassCount c;
@@ -243,8 +274,8 @@ StatusCode join_passes(JoinRun& run) {
   int32_t depth = message_depth;
   bool show_new = result_class_flags_at(depth) != 0;
   bool show_known = result_class_flags_at(depth + 1) != 0;
+  if (run.lattice.complete) return planned_passes(run, c, show_new, show_known);
   int32_t lo = 0;
-  std::vector<std::vector<JoinCandidate>> scanned;
   KeyedPass keyed;
   while (true) {
     int32_t m = list.count;
@@ -254,12 +285,6 @@ StatusCode join_passes(JoinRun& run) {
       if (scan == PASS_SCAN_DONE) {
         StatusCode rc = walk_keyed_pass(run, c, m, lo, keyed, show_new);
         if (rc != STATUS_SUCCESS) return rc;
-      } else if (scan == PASS_SCAN_SKIPPED) {
-        scan = scan_join_pass(run.lattice, m, lo, scanned);
-        if (scan == PASS_SCAN_DONE) {
-          StatusCode rc = walk_scanned_pass(run, c, m, lo, scanned, show_new);
-          if (rc != STATUS_SUCCESS) return rc;
-        }
       }
     }
     if (scan == PASS_SCAN_STOPPED) return STATUS_INTERRUPTED;
@@ -495,17 +520,27 @@ StatusCode congruence_internal::close_under_joins_with(const Algebra& algebra, A
   run.algebra = &algebra;
   run.list = &list;
   StatusCode rc = build_join_lattice(list, run.lattice);
+  if (rc == STATUS_INTERRUPTED) return rc;
   if (rc != STATUS_SUCCESS) {
     msg_error("Not enough memory to store join_table.");
     release_conlist(list);
     return STATUS_FAILURE;
   }
+  // The whole closure first, when it is small enough to be a lattice of this
+  // system: then every join is one lookup of the row plan.
+  PoolResult pool = POOL_TOO_BIG;
   try {
-    // Without a direct index of the bitsets, tabulate all joins of the whole
-    // closure first when it is small enough to be a lattice of this system.
-    if (run.lattice.direct.empty() && complete_pool(run.lattice, kMaxLattice + 1)) {
-      run.lattice.pool_joins = pool_join_table(run.lattice);
-      run.lattice.pool_joins_size = static_cast<int32_t>(run.lattice.visible.size());
+    pool = complete_pool(run.lattice, kMaxLattice + 1);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store join congruence.");
+    rc = STATUS_FAILURE;
+  }
+  if (pool == POOL_STOPPED) return STATUS_INTERRUPTED;
+  try {
+    if (pool == POOL_COMPLETE) {
+      std::vector<int32_t> number(run.lattice.visible.size());
+      for (size_t x = 0; x < number.size(); ++x) number[x] = static_cast<int32_t>(x);
+      plan_joins(run.lattice, number, run.plan);
     }
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to store join_table.");

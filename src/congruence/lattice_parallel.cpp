@@ -192,7 +192,7 @@ StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine, Con
 }
 
 // ---------------------------------------------------------------------------
-// Joins of one pass.
+// Joins of one pass, by keys.
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -204,61 +204,6 @@ bool pass_worth_sharing(int32_t m, int32_t lo) {
   for (int32_t j = 0; j < m; ++j) pairs += m - std::max(j + 1, lo);
   return pairs >= kPassMinPairs;
 }
-
-struct PassScan {
-  const JoinLattice* lattice = nullptr;
-  int32_t m = 0;
-  int32_t lo = 0;
-  std::vector<std::vector<JoinCandidate>>* rows = nullptr;
-  std::atomic<int32_t> next{0};
-  std::atomic<bool> failed{false};
-};
-
-void scan_lane(void* data, int32_t) {
-  PassScan& s = *static_cast<PassScan*>(data);
-  const JoinLattice& L = *s.lattice;
-  for (int32_t j = s.next.fetch_add(1); j < s.m; j = s.next.fetch_add(1)) {
-    if (stop_requested() || s.failed.load(std::memory_order_relaxed)) return;
-    std::vector<JoinCandidate>& row = (*s.rows)[static_cast<size_t>(j)];
-    try {
-      for (int32_t i = std::max(j + 1, s.lo); i < s.m; ++i) {
-        int32_t x = read_member_join(L, i, j);
-        if (L.visible[static_cast<size_t>(x)] < 0) row.push_back(JoinCandidate{i, x});
-      }
-    } catch (const std::bad_alloc&) {
-      s.failed.store(true, std::memory_order_relaxed);
-      return;
-    }
-  }
-}
-
-}  // namespace
-
-PassScanResult scan_join_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
-                              std::vector<std::vector<JoinCandidate>>& rows) {
-  if (!pool_usable() || lattice.pool_joins.empty() || !pass_worth_sharing(m, lo))
-    return PASS_SCAN_SKIPPED;
-  try {
-    rows.assign(static_cast<size_t>(m), std::vector<JoinCandidate>());
-  } catch (const std::bad_alloc&) {
-    return PASS_SCAN_SKIPPED;  // the single-threaded pass needs none of this
-  }
-  PassScan scan;
-  scan.lattice = &lattice;
-  scan.m = m;
-  scan.lo = lo;
-  scan.rows = &rows;
-  run_lanes(thread_count(), scan_lane, &scan);
-  if (stop_requested()) return PASS_SCAN_STOPPED;
-  if (scan.failed.load()) return PASS_SCAN_SKIPPED;
-  return PASS_SCAN_DONE;
-}
-
-// ---------------------------------------------------------------------------
-// Joins of one pass, by keys.
-// ---------------------------------------------------------------------------
-
-namespace {
 
 struct KeyedScan {
   const JoinLattice* lattice = nullptr;
@@ -432,37 +377,25 @@ struct RowJob {
 }  // namespace
 
 bool read_table_row(const LatticeRows& rows, bool meet, int32_t b, int32_t* row) {
-  const JoinLattice& L = *rows.lattice;
-  int32_t m = rows.m;
-  const int32_t* pool_of = L.visible_pool.data();
-  if (!meet && !L.pool_joins.empty()) {
-    const int32_t* source =
-        L.pool_joins.data() + static_cast<size_t>(L.pool_joins_size) * pool_of[b];
-    for (int32_t a = 0; a < m; ++a) row[a] = L.visible[static_cast<size_t>(source[pool_of[a]])];
+  if (rows.planned && (!meet || rows.meets_planned)) {
+    if (meet)
+      plan_meet_row(rows.plan, b, row);
+    else
+      plan_join_row(rows.plan, b, row);
     return true;
   }
-  if (!rows.numbers.empty()) {
-    const uint64_t* g = L.visible_gen.data();
-    uint64_t gb = g[b];
-    int32_t missing = 0;
-    for (int32_t a = 0; a < m; ++a) {
-      int32_t k = rows.numbers[static_cast<size_t>(meet ? (g[a] & gb) : (g[a] | gb))];
-      missing |= k;
-      row[a] = k;
-    }
-    return missing >= 0;
+  if (rows.numbers.empty()) return false;
+  const JoinLattice& L = *rows.lattice;
+  int32_t m = rows.m;
+  const uint64_t* g = L.visible_gen.data();
+  uint64_t gb = g[b];
+  int32_t missing = 0;
+  for (int32_t a = 0; a < m; ++a) {
+    int32_t k = rows.numbers[static_cast<size_t>(meet ? (g[a] & gb) : (g[a] | gb))];
+    missing |= k;
+    row[a] = k;
   }
-  if (meet && !L.pool_meets.empty()) {
-    const int32_t* source = L.pool_meets.data() + L.visible.size() * pool_of[b];
-    int32_t missing = 0;
-    for (int32_t a = 0; a < m; ++a) {
-      int32_t k = L.visible[static_cast<size_t>(source[pool_of[a]])];
-      missing |= k;
-      row[a] = k;
-    }
-    return missing >= 0;
-  }
-  return false;
+  return missing >= 0;
 }
 
 namespace {
