@@ -223,43 +223,88 @@ int64_t pairs_from(int32_t m, int32_t lo, int32_t j, int32_t i) {
   return pairs;
 }
 
-// The passes over a complete pool: row j of the joins made by the row plan, its
-// pairs visited in order. Once every element that can become a member is one,
-// no pair can add a member: the pairs left in the pass, and those of the pass
-// after it when this one added members, are only counted.
+// The passes over a complete pool. Once every element that can become a member
+// is one, no pair can add a member: the pairs left in the pass, and those of
+// the pass after it when this one added members, are only counted.
+struct PlannedPasses {
+  int32_t members = 0;    // pool elements that are members
+  int32_t reachable = 0;  // pool elements that can be members
+  std::vector<int32_t> row;
+  std::vector<std::vector<JoinCandidate>> rows;
+  std::vector<std::vector<int32_t>> scratch;
+};
+
+// Counts the rest of the pass over m members from lo on, from row j, when no
+// pair can add a member any more.
+bool count_rest(PassCount& c, const ConList& list, int32_t m, int32_t lo, int32_t j) {
+  int64_t rest = pairs_from(m, lo, j, 0);
+  if (list.count > m) rest += pairs_from(list.count, m, 0, 0);
+  return count_span(c, list, rest);
+}
+
+// Row j of a pass with every pair visited, the row made here.
+StatusCode visit_planned_row(JoinRun& run, PassCount& c, PlannedPasses& pp, int32_t m,
+                             int32_t lo, int32_t j, bool show_new, bool show_known) {
+  JoinLattice& L = run.lattice;
+  plan_join_row(run.plan, L.visible_pool[static_cast<size_t>(j)], pp.row.data());
+  for (int32_t i = std::max(j + 1, lo); i < m; ++i) {
+    if (stop_requested()) return STATUS_INTERRUPTED;
+    count_pairs(c, *run.list, 1);
+    int32_t x = pp.row[static_cast<size_t>(L.visible_pool[static_cast<size_t>(i)])];
+    pp.members += L.visible[static_cast<size_t>(x)] < 0;
+    if (visit_join(run, i, j, x, show_new, show_known) != STATUS_SUCCESS) return STATUS_FAILURE;
+  }
+  return STATUS_SUCCESS;
+}
+
+// Row first+r of a pass scanned on the lanes: its candidates visited in order,
+// the pairs between them counted.
+StatusCode walk_planned_row(JoinRun& run, PassCount& c, PlannedPasses& pp, int32_t m,
+                            int32_t lo, int32_t j, const std::vector<JoinCandidate>& row,
+                            bool show_new) {
+  ConList& list = *run.list;
+  int32_t at = std::max(j + 1, lo);
+  if (at >= m) return STATUS_SUCCESS;
+  for (const JoinCandidate& candidate : row) {
+    // A member now when an earlier pair of the walk added it.
+    if (run.lattice.visible[static_cast<size_t>(candidate.x)] >= 0) continue;
+    if (!count_span(c, list, candidate.i - at) || stop_requested()) return STATUS_INTERRUPTED;
+    count_pairs(c, list, 1);
+    if (visit_join(run, candidate.i, j, candidate.x, show_new, false) != STATUS_SUCCESS)
+      return STATUS_FAILURE;
+    ++pp.members;
+    at = candidate.i + 1;
+  }
+  return count_span(c, list, m - at) ? STATUS_SUCCESS : STATUS_INTERRUPTED;
+}
+
 StatusCode planned_passes(JoinRun& run, PassCount& c, bool show_new, bool show_known) {
   ConList& list = *run.list;
   JoinLattice& L = run.lattice;
   int32_t p = static_cast<int32_t>(L.visible.size());
-  std::vector<int32_t> row(static_cast<size_t>(p));
-  int32_t members = 0;
-  for (int32_t k : L.visible) members += k >= 0;
+  PlannedPasses pp;
+  pp.row.resize(static_cast<size_t>(p));
+  for (int32_t k : L.visible) pp.members += k >= 0;
   // The zero partition is the join of two members only when it is one.
-  int32_t reachable = p - (L.visible[static_cast<size_t>(L.zero)] < 0 ? 1 : 0);
+  pp.reachable = p - (L.visible[static_cast<size_t>(L.zero)] < 0 ? 1 : 0);
+  // Rows by blocks on the lanes, each lane a few rows.
+  int32_t block = show_known ? 1 : 8 * std::max(1, thread_count());
   int32_t lo = 0;
   while (true) {
     int32_t m = list.count;
-    for (int32_t j = 0; j < m; ++j) {
-      int32_t at = std::max(j + 1, lo);
-      if (at >= m) continue;
-      if (!show_known && members == reachable) {
-        int64_t rest = pairs_from(m, lo, j, at);
-        if (list.count > m) rest += pairs_from(list.count, m, 0, 0);
-        return count_span(c, list, rest) ? STATUS_SUCCESS : STATUS_INTERRUPTED;
+    for (int32_t first = 0; first < m; first += block) {
+      if (!show_known && pp.members == pp.reachable)
+        return count_rest(c, list, m, lo, first) ? STATUS_SUCCESS : STATUS_INTERRUPTED;
+      int32_t count = std::min(block, m - first);
+      bool scanned =
+          !show_known && scan_planned_rows(L, run.plan, m, lo, first, count, pp.rows, pp.scratch);
+      for (int32_t r = 0; r < count; ++r) {
+        StatusCode rc =
+            scanned ? walk_planned_row(run, c, pp, m, lo, first + r, pp.rows[static_cast<size_t>(r)],
+                                       show_new)
+                    : visit_planned_row(run, c, pp, m, lo, first + r, show_new, show_known);
+        if (rc != STATUS_SUCCESS) return rc;
       }
-      plan_join_row(run.plan, L.visible_pool[static_cast<size_t>(j)], row.data());
-      for (int32_t i = at; i < m; ++i) {
-        int32_t x = row[static_cast<size_t>(L.visible_pool[static_cast<size_t>(i)])];
-        bool fresh = L.visible[static_cast<size_t>(x)] < 0;
-        if (!fresh && !show_known) continue;
-        if (!count_span(c, list, i - at) || stop_requested()) return STATUS_INTERRUPTED;
-        count_pairs(c, list, 1);
-        if (visit_join(run, i, j, x, show_new, show_known) != STATUS_SUCCESS)
-          return STATUS_FAILURE;
-        members += fresh;
-        at = i + 1;
-      }
-      if (!count_span(c, list, m - at)) return STATUS_INTERRUPTED;
     }
     if (list.count == m) return STATUS_SUCCESS;
     lo = m;
@@ -304,12 +349,14 @@ StatusCode join_passes(JoinRun& run) {
   }
 }
 
+// The join table of the lattice. A stop request leaves it unfinished: the meets
+// that follow see the request at their first test and drop the lattice.
 void fill_join_table(JoinLattice& L, int32_t m, std::vector<int32_t>& table) {
   LatticeRows rows;
   prepare_rows(rows, L, m);
   std::vector<int8_t> state;
   int32_t block = table_block_rows(m);
-  for (int32_t b = 0; b < m; b += block)
+  for (int32_t b = 0; b < m && !stop_requested(); b += block)
     table_rows(rows, false, b, std::min(block, m - b), table.data() + static_cast<size_t>(m) * b,
                state);
 }
@@ -540,7 +587,7 @@ StatusCode congruence_internal::close_under_joins_with(const Algebra& algebra, A
     if (pool == POOL_COMPLETE) {
       std::vector<int32_t> number(run.lattice.visible.size());
       for (size_t x = 0; x < number.size(); ++x) number[x] = static_cast<int32_t>(x);
-      plan_joins(run.lattice, number, run.plan);
+      if (!plan_joins(run.lattice, number, run.plan)) return STATUS_INTERRUPTED;
     }
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to store join_table.");

@@ -236,6 +236,7 @@ bool is_join_irreducible(const IrreducibleTest& t, int32_t g, int32_t* parent) {
   for (int32_t i = 0; i < n; ++i) parent[i] = i;
   int32_t joined = n;
   for (int32_t k = 0; k < t.finer[g] && joined > blocks_g; ++k) {
+    if ((k & 255) == 255 && stop_requested()) break;  // the caller answers the stop
     int32_t h = t.order[k];
     if (!non_least_below(t.bits.data() + kNonLeastWords * static_cast<size_t>(h), bits_g))
       continue;
@@ -419,7 +420,7 @@ void index_members(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count
   for (int32_t x = 0; x < count && !stop_requested(); ++x) {
     const int32_t* p = element(L, x);
     int32_t* row = L.joins.data() + static_cast<size_t>(x) * static_cast<size_t>(L.ji_count);
-    for (int32_t k = 0; k < L.ji_count; ++k)
+    for (int32_t k = 0; k < L.ji_count && ((k & 255) != 255 || !stop_requested()); ++k)
       if (ji_below(L, k, p)) {
         set_bit(gen_of(L, x), k);
         row[k] = x;
@@ -467,6 +468,7 @@ void build_bases(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count) 
     items.clear();
     int32_t r = zero;
     for (int32_t k = 0; k < L.ji_count && r != x; ++k) {
+      if ((k & 255) == 255 && stop_requested()) return;
       if (!has_bit(gen_of(L, x), k)) continue;
       int32_t next = join_with_ji(L, r, k);
       if (next == r) continue;
@@ -667,6 +669,7 @@ PoolResult complete_pool(JoinLattice& L, int32_t limit) {
       if (stop_requested()) return POOL_STOPPED;
       int32_t x = by_rank[r][t];
       for (int32_t k = 0; k < L.ji_count; ++k) {
+        if ((k & 63) == 63 && stop_requested()) return POOL_STOPPED;
         int32_t before = static_cast<int32_t>(L.visible.size());
         resolve_join(L, x, k, 6);
         for (int32_t y = before; y < static_cast<int32_t>(L.visible.size()); ++y)
@@ -693,10 +696,27 @@ std::vector<int32_t> by_rank(const JoinLattice& L, bool down) {
   return order;
 }
 
-void push_step(std::vector<int32_t>& steps, int32_t x, int32_t c, int32_t base) {
-  steps.push_back(x);
-  steps.push_back(c);
-  steps.push_back(base);
+// The steps (x, from[x], with[x] * p) for the elements of `order` but the first,
+// which must list them by bitset size, smallest first (largest first when
+// `down`). Elements of one size do not depend on each other; they are taken by
+// `with`, so that neighbouring steps read the same column of the table.
+void make_steps(const JoinLattice& L, std::vector<int32_t> order, bool down,
+                const std::vector<int32_t>& from, const std::vector<int32_t>& with,
+                const std::vector<int32_t>& number, std::vector<int32_t>& steps) {
+  int32_t p = static_cast<int32_t>(order.size());
+  std::stable_sort(order.begin() + 1, order.end(), [&](int32_t a, int32_t b) {
+    int32_t ra = rank_of(L, a), rb = rank_of(L, b);
+    if (ra != rb) return down ? ra > rb : ra < rb;
+    return with[static_cast<size_t>(a)] < with[static_cast<size_t>(b)];
+  });
+  steps.clear();
+  steps.reserve(3 * static_cast<size_t>(p));
+  for (int32_t t = 1; t < p; ++t) {
+    int32_t x = order[static_cast<size_t>(t)];
+    steps.push_back(number[static_cast<size_t>(x)]);
+    steps.push_back(number[static_cast<size_t>(from[static_cast<size_t>(x)])]);
+    steps.push_back(with[static_cast<size_t>(x)] * p);
+  }
 }
 
 // Applies the steps to a row whose first entry is set.
@@ -708,29 +728,30 @@ void run_steps(const std::vector<int32_t>& steps, const int32_t* table, int32_t*
 
 }  // namespace
 
-void plan_joins(const JoinLattice& L, const std::vector<int32_t>& number, RowPlan& plan) {
+bool plan_joins(const JoinLattice& L, const std::vector<int32_t>& number, RowPlan& plan) {
   int32_t p = static_cast<int32_t>(L.visible.size());
   size_t J = static_cast<size_t>(L.ji_count);
   plan.size = p;
   plan.zero = number[static_cast<size_t>(L.zero)];
   plan.joins.assign(static_cast<size_t>(p) * J, 0);
-  for (int32_t x = 0; x < p; ++x)
+  for (int32_t x = 0; x < p; ++x) {
+    if (stop_requested()) return false;
     for (size_t k = 0; k < J; ++k)
       plan.joins[k * static_cast<size_t>(p) + static_cast<size_t>(number[x])] =
           number[static_cast<size_t>(L.joins[static_cast<size_t>(x) * J + k])];
-  plan.join_steps.clear();
-  plan.join_steps.reserve(3 * static_cast<size_t>(p));
-  for (int32_t x : by_rank(L, false))
-    if (x != L.zero)
-      push_step(plan.join_steps, number[x], number[static_cast<size_t>(L.creator[x])],
-                L.creator_ji[x] * p);
+  }
+  // The zero is the only element of the smallest bitset.
+  make_steps(L, by_rank(L, false), false, L.creator, L.creator_ji, number, plan.join_steps);
+  return true;
 }
 
 bool plan_meets(JoinLattice& L, const std::vector<int32_t>& number, RowPlan& plan) {
   int32_t p = static_cast<int32_t>(L.visible.size());
   std::vector<int32_t> mi;
-  for (int32_t x = 0; x < p; ++x)
+  for (int32_t x = 0; x < p; ++x) {
+    if (stop_requested()) return false;
     if (upper_cover_count(L, x) == 1) mi.push_back(x);
+  }
   size_t count = mi.size();
   // with_mi[x*count + k] = x ^ M_k, in pool numbers.
   std::vector<int32_t> with_mi(static_cast<size_t>(p) * count);
@@ -749,7 +770,7 @@ bool plan_meets(JoinLattice& L, const std::vector<int32_t>& number, RowPlan& pla
   // meet-irreducibles above y; pool numbers here, steps in plan numbers.
   std::vector<int32_t> above(static_cast<size_t>(p), -1), via(static_cast<size_t>(p), -1);
   for (int32_t y = 0; y < p; ++y) {
-    if (y % 256 == 0 && stop_requested()) return false;
+    if (stop_requested()) return false;
     int32_t r = top;
     for (size_t k = 0; k < count && r != y; ++k) {
       if (!is_subset(gen_of(L, y), gen_of(L, mi[k]), L.words)) continue;
@@ -768,11 +789,8 @@ bool plan_meets(JoinLattice& L, const std::vector<int32_t>& number, RowPlan& pla
     for (size_t k = 0; k < count; ++k)
       plan.meets[k * static_cast<size_t>(p) + static_cast<size_t>(number[x])] =
           number[static_cast<size_t>(with_mi[static_cast<size_t>(x) * count + k])];
-  plan.meet_steps.clear();
-  plan.meet_steps.reserve(3 * static_cast<size_t>(p));
-  for (int32_t y : order)
-    if (y != top)
-      push_step(plan.meet_steps, number[y], number[static_cast<size_t>(above[y])], via[y] * p);
+  // The top is the only element of the largest bitset.
+  make_steps(L, std::move(order), true, above, via, number, plan.meet_steps);
   return true;
 }
 

@@ -100,9 +100,9 @@ struct RowPlan {
   std::vector<int32_t> meet_steps;  // triples (x, c, k*size)
   std::vector<int32_t> meets;       // entry k*size + x: x ^ M_k
 };
-// The join steps of a complete pool whose element x is numbered number[x] (may
-// throw bad_alloc).
-void plan_joins(const JoinLattice& lattice, const std::vector<int32_t>& number, RowPlan& plan);
+// The join steps of a complete pool whose element x is numbered number[x];
+// false when the stop request was seen (may throw bad_alloc).
+bool plan_joins(const JoinLattice& lattice, const std::vector<int32_t>& number, RowPlan& plan);
 // The meet steps of a complete pool that is a whole congruence lattice (meets are
 // read from the bitsets). False when some meet is missing, or when the stop
 // request was seen (may throw bad_alloc).

@@ -55,8 +55,11 @@ bool meet_row(LatticeRows& rows, int32_t b, int32_t* row);
 // algebra file layout, as write_algebra does but without its limit of 10,000,000
 // values per operation. -1 when written, and also when memory ran out (reported as
 // "Not enough memory to store lattice join." / "... meet.": the lattice is
-// dropped and no file is left); -2 after reporting "Cannot open output file." or
-// "Error writing file." (the target is then left as it was).
+// dropped and no file is left), and when a stop request is seen while it is
+// written (dropped without a message, as a stop during the meets drops it; the
+// next computation that tests the request ends the run); -2 after reporting
+// "Cannot open output file." or "Error writing file." (the target is then left
+// as it was).
 [[nodiscard]] StatusCode write_lattice(const char* path, const Algebra& lattice);
 
 // The same file and results as write_lattice of the tabulated lattice, computed
@@ -101,6 +104,22 @@ inline int32_t read_member_join(const JoinLattice& lattice, int32_t i, int32_t j
 }
 
 enum PassScanResult { PASS_SCAN_DONE, PASS_SCAN_SKIPPED, PASS_SCAN_STOPPED };
+
+// A pair of a join pass whose join was not a member when its row was scanned:
+// the member i (j is the row) and the join's pool number.
+struct JoinCandidate {
+  int32_t i;
+  int32_t x;
+};
+// Rows first .. first+count-1 of the pass over members i > j, i >= lo, of the m
+// members of a complete pool, made by `plan` (in pool numbers) on the lanes:
+// rows[r] receives the pairs of row first+r whose join is not a member, in
+// order (`scratch` holds a row per lane). False, with `rows` unusable, when
+// there was no room for them.
+bool scan_planned_rows(const JoinLattice& lattice, const RowPlan& plan, int32_t m, int32_t lo,
+                       int32_t first, int32_t count,
+                       std::vector<std::vector<JoinCandidate>>& rows,
+                       std::vector<std::vector<int32_t>>& scratch);
 
 // A pass over a lattice with a direct index, scanned by keys. The join of members
 // i and j is the join of the join-irreducibles in gen(i) | gen(j), so that key

@@ -192,6 +192,75 @@ StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine, Con
 }
 
 // ---------------------------------------------------------------------------
+// Rows of a pass over a complete pool.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct PlannedScan {
+  const JoinLattice* lattice = nullptr;
+  const RowPlan* plan = nullptr;
+  int32_t m = 0, lo = 0, first = 0, count = 0;
+  std::vector<std::vector<int32_t>>* scratch = nullptr;  // a pool row per lane
+  std::vector<std::vector<JoinCandidate>>* rows = nullptr;
+  std::atomic<int32_t> next{0};
+  std::atomic<bool> failed{false};
+};
+
+void planned_scan_lane(void* data, int32_t lane) {
+  PlannedScan& s = *static_cast<PlannedScan*>(data);
+  const JoinLattice& L = *s.lattice;
+  int32_t* row = (*s.scratch)[static_cast<size_t>(lane)].data();
+  const int32_t* pool_of = L.visible_pool.data();
+  const int32_t* visible = L.visible.data();
+  for (int32_t r = s.next.fetch_add(1); r < s.count; r = s.next.fetch_add(1)) {
+    int32_t j = s.first + r;
+    std::vector<JoinCandidate>& out = (*s.rows)[static_cast<size_t>(r)];
+    out.clear();
+    int32_t at = std::max(j + 1, s.lo);
+    if (at >= s.m) continue;
+    plan_join_row(*s.plan, pool_of[j], row);
+    try {
+      for (int32_t i = at; i < s.m; ++i) {
+        int32_t x = row[pool_of[i]];
+        if (visible[x] < 0) out.push_back(JoinCandidate{i, x});
+      }
+    } catch (const std::bad_alloc&) {
+      s.failed.store(true, std::memory_order_relaxed);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool scan_planned_rows(const JoinLattice& lattice, const RowPlan& plan, int32_t m, int32_t lo,
+                       int32_t first, int32_t count,
+                       std::vector<std::vector<JoinCandidate>>& rows,
+                       std::vector<std::vector<int32_t>>& scratch) {
+  int32_t lanes = pool_usable() ? std::min(thread_count(), count) : 1;
+  try {
+    if (rows.size() < static_cast<size_t>(count)) rows.resize(static_cast<size_t>(count));
+    if (scratch.size() < static_cast<size_t>(lanes)) scratch.resize(static_cast<size_t>(lanes));
+    for (int32_t lane = 0; lane < lanes; ++lane)
+      scratch[static_cast<size_t>(lane)].resize(static_cast<size_t>(plan.size));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  PlannedScan scan;
+  scan.lattice = &lattice;
+  scan.plan = &plan;
+  scan.m = m;
+  scan.lo = lo;
+  scan.first = first;
+  scan.count = count;
+  scan.scratch = &scratch;
+  scan.rows = &rows;
+  run_lanes(lanes, planned_scan_lane, &scan);
+  return !scan.failed.load();
+}
+
+// ---------------------------------------------------------------------------
 // Joins of one pass, by keys.
 // ---------------------------------------------------------------------------
 
@@ -377,25 +446,25 @@ struct RowJob {
 }  // namespace
 
 bool read_table_row(const LatticeRows& rows, bool meet, int32_t b, int32_t* row) {
-  if (rows.planned && (!meet || rows.meets_planned)) {
-    if (meet)
-      plan_meet_row(rows.plan, b, row);
-    else
-      plan_join_row(rows.plan, b, row);
-    return true;
+  if (!rows.numbers.empty()) {
+    const JoinLattice& L = *rows.lattice;
+    int32_t m = rows.m;
+    const uint64_t* g = L.visible_gen.data();
+    uint64_t gb = g[b];
+    int32_t missing = 0;
+    for (int32_t a = 0; a < m; ++a) {
+      int32_t k = rows.numbers[static_cast<size_t>(meet ? (g[a] & gb) : (g[a] | gb))];
+      missing |= k;
+      row[a] = k;
+    }
+    if (missing >= 0) return true;
   }
-  if (rows.numbers.empty()) return false;
-  const JoinLattice& L = *rows.lattice;
-  int32_t m = rows.m;
-  const uint64_t* g = L.visible_gen.data();
-  uint64_t gb = g[b];
-  int32_t missing = 0;
-  for (int32_t a = 0; a < m; ++a) {
-    int32_t k = rows.numbers[static_cast<size_t>(meet ? (g[a] & gb) : (g[a] | gb))];
-    missing |= k;
-    row[a] = k;
-  }
-  return missing >= 0;
+  if (!rows.planned || (meet && !rows.meets_planned)) return false;
+  if (meet)
+    plan_meet_row(rows.plan, b, row);
+  else
+    plan_join_row(rows.plan, b, row);
+  return true;
 }
 
 namespace {

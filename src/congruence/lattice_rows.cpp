@@ -29,12 +29,13 @@ void prepare_rows(LatticeRows& rows, JoinLattice& L, int32_t m) {
   rows.meets_planned = false;
   rows.meets_prepared = false;
   std::vector<int32_t> number;
-  if (numbered_by_list(L, m, number)) {
-    plan_joins(L, number, rows.plan);
-    rows.planned = true;
-  } else if (!L.direct.empty()) {
+  // Without the plan after a stop request, whose next test ends the work.
+  if (numbered_by_list(L, m, number)) rows.planned = plan_joins(L, number, rows.plan);
+  // A small direct index is read faster than the plan: its numbers stay in
+  // the cache and the entries do not depend on each other.
+  constexpr size_t kSmallDirect = size_t{1} << 16;
+  if (!L.direct.empty() && (!rows.planned || L.direct.size() <= kSmallDirect))
     rows.numbers = direct_numbers(L);
-  }
 }
 
 namespace {
@@ -46,17 +47,14 @@ void prepare_meets(LatticeRows& rows) {
   std::vector<int32_t> number;
   if (!rows.planned || !numbered_by_list(*rows.lattice, rows.m, number)) return;
   rows.meets_planned = plan_meets(*rows.lattice, number, rows.plan);
-  if (!rows.meets_planned && !rows.lattice->direct.empty())
+  if (!rows.meets_planned && !rows.lattice->direct.empty() && rows.numbers.empty())
     rows.numbers = direct_numbers(*rows.lattice);
 }
 
 }  // namespace
 
 void join_row(LatticeRows& rows, int32_t b, int32_t* row) {
-  if (rows.planned) {
-    plan_join_row(rows.plan, b, row);
-    return;
-  }
+  if (read_table_row(rows, false, b, row)) return;
   JoinLattice& L = *rows.lattice;
   int32_t m = rows.m;
   if (!rows.numbers.empty()) {
@@ -75,10 +73,7 @@ void join_row(LatticeRows& rows, int32_t b, int32_t* row) {
 
 bool meet_row(LatticeRows& rows, int32_t b, int32_t* row) {
   if (!rows.meets_prepared) prepare_meets(rows);
-  if (rows.meets_planned) {
-    plan_meet_row(rows.plan, b, row);
-    return true;
-  }
+  if (read_table_row(rows, true, b, row)) return true;
   JoinLattice& L = *rows.lattice;
   int32_t m = rows.m;
   int32_t missing = 0;
