@@ -219,10 +219,18 @@ void planned_scan_lane(void* data, int32_t lane) {
     out.clear();
     int32_t at = std::max(j + 1, s.lo);
     if (at >= s.m) continue;
-    plan_join_row(*s.plan, pool_of[j], row);
+    // With a direct index most joins are named by the union of the bitsets; the
+    // row is made only when some union names no element.
+    bool made = L.direct.empty();
+    if (made) plan_join_row(*s.plan, pool_of[j], row);
     try {
       for (int32_t i = at; i < s.m; ++i) {
-        int32_t x = row[pool_of[i]];
+        int32_t x = made ? row[pool_of[i]] : L.direct[L.visible_gen[i] | L.visible_gen[j]];
+        if (x < 0) {
+          plan_join_row(*s.plan, pool_of[j], row);
+          made = true;
+          x = row[pool_of[i]];
+        }
         if (visible[x] < 0) out.push_back(JoinCandidate{i, x});
       }
     } catch (const std::bad_alloc&) {
