@@ -15,7 +15,6 @@
 // Usage: bench_big_lattice [--threads N] [--repeats R] [--dir D] [NAME ...]
 //   N defaults to every hardware thread, R to 3, D to /tmp.
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +32,8 @@
 #include "run/run.h"
 
 using bench_support::chain_product;
+using bench_support::file_size;
+using bench_support::line_count;
 
 namespace {
 
@@ -50,21 +51,6 @@ Algebra random_permutation_algebra(int32_t n, uint32_t seed) {
               op.table[static_cast<size_t>(random() % static_cast<uint32_t>(i + 1))]);
   a.operations.push_back(op);
   return a;
-}
-
-long file_size(const std::string& path) {
-  struct stat s;
-  return stat(path.c_str(), &s) == 0 ? static_cast<long>(s.st_size) : -1;
-}
-
-int32_t line_count(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return -1;
-  int32_t lines = 0;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) lines += c == '\n';
-  std::fclose(f);
-  return lines;
 }
 
 struct Run {
@@ -120,16 +106,6 @@ Run run_dd(const std::string& path, long megabytes) {
   return r;
 }
 
-void write_project(const std::string& name) {
-  FILE* f = std::fopen((name + ".par").c_str(), "w");
-  std::fprintf(f,
-               "\\begin_command\n\\compute_congruence_lattice\n\\algebra_file{%s.alg}\n"
-               "\\output_file{%s.lat}\n\\output_file{%s.con}\n\\output_file{%s.pri}\n"
-               "\\output_file{%s.mi}\n\\end_command\n",
-               name.c_str(), name.c_str(), name.c_str(), name.c_str(), name.c_str());
-  std::fclose(f);
-}
-
 void remove_outputs(const std::string& name) {
   for (const char* ext : {".lat", ".con", ".pri", ".mi", ".log", ".dat"})
     std::remove((name + ext).c_str());
@@ -173,7 +149,7 @@ int main(int argc, char** argv) {
     std::string name = w.name;
     message_depth = 9;  // the writer's step line reaches no channel
     if (write_algebra((name + ".alg").c_str(), w.algebra) != STATUS_SUCCESS) return 1;
-    write_project(name);
+    bench_support::write_lattice_project(name);
     Run one, many, dd;
     long bytes = -1;
     int32_t members = -1;
