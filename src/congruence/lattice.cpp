@@ -3,11 +3,14 @@
 // Every congruence is a join of principal ones: compute all Cg(a,b), close the list
 // under joins pass by pass, then tabulate meets. The numbering of the congruences
 // is the order of discovery, so the joins are visited in the fixed pass order
-// whatever method computes them: each join is folded from memoised joins with
-// join-irreducibles (lattice_index.h), and a hash index stands beside the list.
-// On several threads a large pass is scanned on the lanes; with a direct index
-// the joins that may be new are named by their bitset keys, their partitions
-// computed on the lanes, and only each key's first pair is visited here.
+// whatever method computes them. When the whole closure fits the size limit it is
+// completed first (lattice_index.h); the rows of its joins then come from a row
+// plan at one lookup per entry, made on the lanes a block of rows at a time, and
+// once every element is a member the pairs left are only counted. Otherwise each
+// join is folded from memoised joins with join-irreducibles, and with a direct
+// index a large pass is scanned by bitset keys on the lanes, only each key's
+// first pair visited here. No table of m^2 entries is held on the way to the
+// lattice file, whose rows are made as they are written.
 #include <algorithm>
 #include <cstdint>
 #include <new>

@@ -7,9 +7,10 @@
 // x <= y exactly when gen(x) is inside gen(y), and the meet of two elements, when
 // L is a whole congruence lattice, is the element whose bitset is gen(x) AND
 // gen(y). Joins are folded from memoised joins x v J_k along a short list of
-// join-irreducibles (a basis) whose join is the other operand. Elements live in a
-// pool with numbers of their own; `visible` maps them to the numbers of the
-// congruence list, which follow the order of discovery.
+// join-irreducibles (a basis) whose join is the other operand; a complete pool
+// gives whole rows of joins and meets by a row plan. Elements live in a pool with
+// numbers of their own; `visible` maps them to the numbers of the congruence
+// list, which follow the order of discovery.
 #pragma once
 
 #include <cstdint>
