@@ -1,5 +1,5 @@
 // The three ways the lattice's joins and meets are read (direct bitset index,
-// the completed pool's join table, folding) against partition operations on
+// the completed pool's row plan, folding) against partition operations on
 // larger lattices, and the row-by-row lattice file against the tabulated one.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,8 +69,8 @@ std::vector<PathCase> path_cases() {
          return lattice_from_order(leq);
        }(),
        10, true},
-      {"set of 8 (28 atoms, pool table)", set8, 4140, false},
-      {"permutation 12+36+72 (pool table)", permutation_algebra({12, 36, 72}), 1992, false},
+      {"set of 8 (28 atoms, row plan)", set8, 4140, false},
+      {"permutation 12+36+72 (row plan)", permutation_algebra({12, 36, 72}), 1992, false},
   };
 }
 
