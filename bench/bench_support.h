@@ -3,6 +3,7 @@
 // checksum of the result, so a speedup is never bought with a different result.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +161,35 @@ inline void read_arguments(int argc, char** argv, int32_t& repeats,
       names.emplace_back(argv[i]);
     }
   }
+}
+
+// The size of the file at `path` in bytes, or -1.
+inline long file_size(const std::string& path) {
+  struct stat s;
+  return stat(path.c_str(), &s) == 0 ? static_cast<long>(s.st_size) : -1;
+}
+
+// The number of line feeds in the file at `path`, or -1.
+inline int32_t line_count(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) return -1;
+  int32_t lines = 0;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) lines += c == '\n';
+  std::fclose(f);
+  return lines;
+}
+
+// Writes the project <name>.par: \compute_congruence_lattice of <name>.alg into
+// <name>.lat, .con, .pri and .mi.
+inline void write_lattice_project(const std::string& name) {
+  FILE* f = std::fopen((name + ".par").c_str(), "w");
+  std::fprintf(f,
+               "\\begin_command\n\\compute_congruence_lattice\n\\algebra_file{%s.alg}\n"
+               "\\output_file{%s.lat}\n\\output_file{%s.con}\n\\output_file{%s.pri}\n"
+               "\\output_file{%s.mi}\n\\end_command\n",
+               name.c_str(), name.c_str(), name.c_str(), name.c_str(), name.c_str());
+  std::fclose(f);
 }
 
 // A workload runs when no names were given or its name is one of them.

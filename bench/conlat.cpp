@@ -10,7 +10,6 @@
 // (the order of a direct product). Usage: bench_conlat [workload directory]; prints
 // one line per algebra.
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,34 +23,14 @@
 #include "run/run.h"
 
 using bench_support::chain_product;
+using bench_support::file_size;
+using bench_support::line_count;
 
 namespace {
 
-long file_size(const std::string& path) {
-  struct stat s;
-  return stat(path.c_str(), &s) == 0 ? static_cast<long>(s.st_size) : -1;
-}
-
-int32_t conlist_count(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (f == nullptr) return -1;
-  int32_t lines = 0;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) lines += c == '\n';
-  std::fclose(f);
-  return lines - 1;
-}
-
 // Runs the project <name>.par on <name>.alg with the console silenced; seconds.
 double run_workload(const std::string& name, StatusCode& rc) {
-  std::string par = name + ".par";
-  FILE* f = std::fopen(par.c_str(), "w");
-  std::fprintf(f,
-               "\\begin_command\n\\compute_congruence_lattice\n\\algebra_file{%s.alg}\n"
-               "\\output_file{%s.lat}\n\\output_file{%s.con}\n\\output_file{%s.pri}\n"
-               "\\output_file{%s.mi}\n\\end_command\n",
-               name.c_str(), name.c_str(), name.c_str(), name.c_str(), name.c_str());
-  std::fclose(f);
+  bench_support::write_lattice_project(name);
   std::fflush(stdout);
   int saved = dup(1);
   FILE* null = std::fopen("/dev/null", "w");
@@ -111,7 +90,7 @@ int main(int argc, char** argv) {
     }
     StatusCode rc = STATUS_FAILURE;
     double seconds = run_workload(name, rc);
-    std::printf("%-10s %6d %6d %12.1f %9.3f%s\n", w.name, n, conlist_count(name + ".con"),
+    std::printf("%-10s %6d %6d %12.1f %9.3f%s\n", w.name, n, line_count(name + ".con") - 1,
                 file_size(name + ".lat") / 1e6, seconds, rc == STATUS_SUCCESS ? "" : "  FAILED");
     std::fflush(stdout);
     for (const char* ext : {".alg", ".par", ".log", ".dat", ".lat", ".con", ".pri", ".mi"})

@@ -3,11 +3,14 @@
 // Every congruence is a join of principal ones: compute all Cg(a,b), close the list
 // under joins pass by pass, then tabulate meets. The numbering of the congruences
 // is the order of discovery, so the joins are visited in the fixed pass order
-// whatever method computes them: each join is folded from memoised joins with
-// join-irreducibles (lattice_index.h), and a hash index stands beside the list.
-// On several threads a large pass is scanned on the lanes; with a direct index
-// the joins that may be new are named by their bitset keys, their partitions
-// computed on the lanes, and only each key's first pair is visited here.
+// whatever method computes them. When the whole closure fits the size limit it is
+// completed first (lattice_index.h); the rows of its joins then come from a row
+// plan at one lookup per entry, made on the lanes a block of rows at a time, and
+// once every element is a member the pairs left are only counted. Otherwise each
+// join is folded from memoised joins with join-irreducibles, and with a direct
+// index a large pass is scanned by bitset keys on the lanes, only each key's
+// first pair visited here. No table of m^2 entries is held on the way to the
+// lattice file, whose rows are made as they are written.
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -52,6 +55,7 @@ struct JoinRun {
   const Algebra* algebra = nullptr;
   ConList* list = nullptr;
   JoinLattice lattice;
+  RowPlan plan;  // of a complete pool, in pool numbers
 };
 
 // Pool number of the join of list members i and j.
@@ -145,26 +149,6 @@ StatusCode visit_join(JoinRun& run, int32_t i, int32_t j, int32_t x, bool show_n
   return STATUS_SUCCESS;
 }
 
-// A pass whose pairs were scanned on the lanes: only the pairs whose join was not
-// a member when the pass began are visited; the others are counted.
-StatusCode walk_scanned_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
-                             const std::vector<std::vector<JoinCandidate>>& rows,
-                             bool show_new) {
-  ConList& list = *run.list;
-  for (int32_t j = 0; j < m; ++j) {
-    int32_t at = std::max(j + 1, lo);
-    for (const JoinCandidate& candidate : rows[static_cast<size_t>(j)]) {
-      if (!count_span(c, list, candidate.i - at) || stop_requested()) return STATUS_INTERRUPTED;
-      count_pairs(c, list, 1);
-      if (visit_join(run, candidate.i, j, candidate.x, show_new, false) != STATUS_SUCCESS)
-        return STATUS_FAILURE;
-      at = candidate.i + 1;
-    }
-    if (!count_span(c, list, m - at)) return STATUS_INTERRUPTED;
-  }
-  return STATUS_SUCCESS;
-}
-
 // The pool element of a keyed pass's join: found by its key or by the bitset of
 // its partition, added from its partition, or folded. -2 after reporting when
 // there is no room for it.
@@ -235,6 +219,101 @@ StatusCode walk_keyed_pass(JoinRun& run, PassCount& c, int32_t m, int32_t lo,
   return STATUS_SUCCESS;
 }
 
+// Pairs of the pass over m members from lo on, from member i of row j to the end.
+int64_t pairs_from(int32_t m, int32_t lo, int32_t j, int32_t i) {
+  int64_t pairs = std::max(0, m - std::max(i, std::max(j + 1, lo)));
+  for (int32_t r = j + 1; r < m; ++r) pairs += m - std::max(r + 1, lo);
+  return pairs;
+}
+
+// The passes over a complete pool. Once every element that can become a member
+// is one, no pair can add a member: the pairs left in the pass, and those of
+// the pass after it when this one added members, are only counted.
+struct PlannedPasses {
+  int32_t members = 0;    // pool elements that are members
+  int32_t reachable = 0;  // pool elements that can be members
+  std::vector<int32_t> row;
+  std::vector<std::vector<JoinCandidate>> rows;
+  std::vector<std::vector<int32_t>> scratch;
+};
+
+// Counts the rest of the pass over m members from lo on, from row j, when no
+// pair can add a member any more.
+bool count_rest(PassCount& c, const ConList& list, int32_t m, int32_t lo, int32_t j) {
+  int64_t rest = pairs_from(m, lo, j, 0);
+  if (list.count > m) rest += pairs_from(list.count, m, 0, 0);
+  return count_span(c, list, rest);
+}
+
+// Row j of a pass with every pair visited, the row made here.
+StatusCode visit_planned_row(JoinRun& run, PassCount& c, PlannedPasses& pp, int32_t m,
+                             int32_t lo, int32_t j, bool show_new, bool show_known) {
+  JoinLattice& L = run.lattice;
+  plan_join_row(run.plan, L.visible_pool[static_cast<size_t>(j)], pp.row.data());
+  for (int32_t i = std::max(j + 1, lo); i < m; ++i) {
+    if (stop_requested()) return STATUS_INTERRUPTED;
+    count_pairs(c, *run.list, 1);
+    int32_t x = pp.row[static_cast<size_t>(L.visible_pool[static_cast<size_t>(i)])];
+    pp.members += L.visible[static_cast<size_t>(x)] < 0;
+    if (visit_join(run, i, j, x, show_new, show_known) != STATUS_SUCCESS) return STATUS_FAILURE;
+  }
+  return STATUS_SUCCESS;
+}
+
+// Row first+r of a pass scanned on the lanes: its candidates visited in order,
+// the pairs between them counted.
+StatusCode walk_planned_row(JoinRun& run, PassCount& c, PlannedPasses& pp, int32_t m,
+                            int32_t lo, int32_t j, const std::vector<JoinCandidate>& row,
+                            bool show_new) {
+  ConList& list = *run.list;
+  int32_t at = std::max(j + 1, lo);
+  if (at >= m) return STATUS_SUCCESS;
+  for (const JoinCandidate& candidate : row) {
+    // A member now when an earlier pair of the walk added it.
+    if (run.lattice.visible[static_cast<size_t>(candidate.x)] >= 0) continue;
+    if (!count_span(c, list, candidate.i - at) || stop_requested()) return STATUS_INTERRUPTED;
+    count_pairs(c, list, 1);
+    if (visit_join(run, candidate.i, j, candidate.x, show_new, false) != STATUS_SUCCESS)
+      return STATUS_FAILURE;
+    ++pp.members;
+    at = candidate.i + 1;
+  }
+  return count_span(c, list, m - at) ? STATUS_SUCCESS : STATUS_INTERRUPTED;
+}
+
+StatusCode planned_passes(JoinRun& run, PassCount& c, bool show_new, bool show_known) {
+  ConList& list = *run.list;
+  JoinLattice& L = run.lattice;
+  int32_t p = static_cast<int32_t>(L.visible.size());
+  PlannedPasses pp;
+  pp.row.resize(static_cast<size_t>(p));
+  for (int32_t k : L.visible) pp.members += k >= 0;
+  // The zero partition is the join of two members only when it is one.
+  pp.reachable = p - (L.visible[static_cast<size_t>(L.zero)] < 0 ? 1 : 0);
+  // Rows by blocks on the lanes, each lane a few rows.
+  int32_t block = show_known ? 1 : 8 * std::max(1, thread_count());
+  int32_t lo = 0;
+  while (true) {
+    int32_t m = list.count;
+    for (int32_t first = 0; first < m; first += block) {
+      if (!show_known && pp.members == pp.reachable)
+        return count_rest(c, list, m, lo, first) ? STATUS_SUCCESS : STATUS_INTERRUPTED;
+      int32_t count = std::min(block, m - first);
+      bool scanned =
+          !show_known && scan_planned_rows(L, run.plan, m, lo, first, count, pp.rows, pp.scratch);
+      for (int32_t r = 0; r < count; ++r) {
+        StatusCode rc =
+            scanned ? walk_planned_row(run, c, pp, m, lo, first + r, pp.rows[static_cast<size_t>(r)],
+                                       show_new)
+                    : visit_planned_row(run, c, pp, m, lo, first + r, show_new, show_known);
+        if (rc != STATUS_SUCCESS) return rc;
+      }
+    }
+    if (list.count == m) return STATUS_SUCCESS;
+    lo = m;
+  }
+}
+
 StatusCode join_passes(JoinRun& run) {
   ConList& list = *run.list;
   PassCount c;
@@ -243,8 +322,8 @@ StatusCode join_passes(JoinRun& run) {
   int32_t depth = message_depth;
   bool show_new = result_class_flags_at(depth) != 0;
   bool show_known = result_class_flags_at(depth + 1) != 0;
+  if (run.lattice.complete) return planned_passes(run, c, show_new, show_known);
   int32_t lo = 0;
-  std::vector<std::vector<JoinCandidate>> scanned;
   KeyedPass keyed;
   while (true) {
     int32_t m = list.count;
@@ -254,12 +333,6 @@ StatusCode join_passes(JoinRun& run) {
       if (scan == PASS_SCAN_DONE) {
         StatusCode rc = walk_keyed_pass(run, c, m, lo, keyed, show_new);
         if (rc != STATUS_SUCCESS) return rc;
-      } else if (scan == PASS_SCAN_SKIPPED) {
-        scan = scan_join_pass(run.lattice, m, lo, scanned);
-        if (scan == PASS_SCAN_DONE) {
-          StatusCode rc = walk_scanned_pass(run, c, m, lo, scanned, show_new);
-          if (rc != STATUS_SUCCESS) return rc;
-        }
       }
     }
     if (scan == PASS_SCAN_STOPPED) return STATUS_INTERRUPTED;
@@ -279,12 +352,14 @@ StatusCode join_passes(JoinRun& run) {
   }
 }
 
+// The join table of the lattice. A stop request leaves it unfinished: the meets
+// that follow see the request at their first test and drop the lattice.
 void fill_join_table(JoinLattice& L, int32_t m, std::vector<int32_t>& table) {
   LatticeRows rows;
   prepare_rows(rows, L, m);
   std::vector<int8_t> state;
   int32_t block = table_block_rows(m);
-  for (int32_t b = 0; b < m; b += block)
+  for (int32_t b = 0; b < m && !stop_requested(); b += block)
     table_rows(rows, false, b, std::min(block, m - b), table.data() + static_cast<size_t>(m) * b,
                state);
 }
@@ -495,17 +570,27 @@ StatusCode congruence_internal::close_under_joins_with(const Algebra& algebra, A
   run.algebra = &algebra;
   run.list = &list;
   StatusCode rc = build_join_lattice(list, run.lattice);
+  if (rc == STATUS_INTERRUPTED) return rc;
   if (rc != STATUS_SUCCESS) {
     msg_error("Not enough memory to store join_table.");
     release_conlist(list);
     return STATUS_FAILURE;
   }
+  // The whole closure first, when it is small enough to be a lattice of this
+  // system: then every join is one lookup of the row plan.
+  PoolResult pool = POOL_TOO_BIG;
   try {
-    // Without a direct index of the bitsets, tabulate all joins of the whole
-    // closure first when it is small enough to be a lattice of this system.
-    if (run.lattice.direct.empty() && complete_pool(run.lattice, kMaxLattice + 1)) {
-      run.lattice.pool_joins = pool_join_table(run.lattice);
-      run.lattice.pool_joins_size = static_cast<int32_t>(run.lattice.visible.size());
+    pool = complete_pool(run.lattice, kMaxLattice + 1);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store join congruence.");
+    rc = STATUS_FAILURE;
+  }
+  if (pool == POOL_STOPPED) return STATUS_INTERRUPTED;
+  try {
+    if (pool == POOL_COMPLETE) {
+      std::vector<int32_t> number(run.lattice.visible.size());
+      for (size_t x = 0; x < number.size(); ++x) number[x] = static_cast<int32_t>(x);
+      if (!plan_joins(run.lattice, number, run.plan)) return STATUS_INTERRUPTED;
     }
   } catch (const std::bad_alloc&) {
     msg_error("Not enough memory to store join_table.");

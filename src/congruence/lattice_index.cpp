@@ -236,6 +236,7 @@ bool is_join_irreducible(const IrreducibleTest& t, int32_t g, int32_t* parent) {
   for (int32_t i = 0; i < n; ++i) parent[i] = i;
   int32_t joined = n;
   for (int32_t k = 0; k < t.finer[g] && joined > blocks_g; ++k) {
+    if ((k & 255) == 255 && stop_requested()) break;  // the caller answers the stop
     int32_t h = t.order[k];
     if (!non_least_below(t.bits.data() + kNonLeastWords * static_cast<size_t>(h), bits_g))
       continue;
@@ -259,13 +260,14 @@ struct IrreducibleJob {
 void irreducible_lane(void* data, int32_t lane) {
   IrreducibleJob& job = *static_cast<IrreducibleJob*>(data);
   int32_t* parent = (*job.parents)[static_cast<size_t>(lane)].data();
-  for (int32_t g = job.next.fetch_add(1); g < job.count; g = job.next.fetch_add(1))
+  for (int32_t g = job.next.fetch_add(1); g < job.count && !stop_requested();
+       g = job.next.fetch_add(1))
     job.irreducible[g] = is_join_irreducible(*job.test, g, parent);
 }
 
 // Finds the join-irreducible members among the first `count` pool elements: those
 // that differ from the join of the pool elements strictly below them. Large sets
-// are tested on the pool's lanes.
+// are tested on the pool's lanes. Incomplete when the stop request was seen.
 std::vector<int32_t> find_join_irreducibles(JoinLattice& L, int32_t count) {
   int32_t n = L.n;
   IrreducibleTest test;
@@ -290,7 +292,7 @@ std::vector<int32_t> find_join_irreducibles(JoinLattice& L, int32_t count) {
     job.irreducible = irreducible.data();
     run_lanes(std::min(lanes, count), irreducible_lane, &job);
   } else {
-    for (int32_t g = 0; g < count; ++g)
+    for (int32_t g = 0; g < count && !stop_requested(); ++g)
       irreducible[g] = is_join_irreducible(test, g, L.parent.data());
   }
   std::vector<int32_t> result;
@@ -391,7 +393,8 @@ void add_list_members(const ConList& list, JoinLattice& L) {
 }
 
 // Records the join-irreducibles `ji` with their pairs, and the bitsets, rows and
-// bitset index of the first `count` pool elements.
+// bitset index of the first `count` pool elements (incomplete after a stop
+// request).
 void index_members(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count) {
   int32_t n = L.n;
   L.ji_count = static_cast<int32_t>(ji.size());
@@ -414,10 +417,10 @@ void index_members(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count
   L.basis_size.assign(g, 0);
   L.creator.assign(g, -1);
   L.creator_ji.assign(g, -1);
-  for (int32_t x = 0; x < count; ++x) {
+  for (int32_t x = 0; x < count && !stop_requested(); ++x) {
     const int32_t* p = element(L, x);
     int32_t* row = L.joins.data() + static_cast<size_t>(x) * static_cast<size_t>(L.ji_count);
-    for (int32_t k = 0; k < L.ji_count; ++k)
+    for (int32_t k = 0; k < L.ji_count && ((k & 255) != 255 || !stop_requested()); ++k)
       if (ji_below(L, k, p)) {
         set_bit(gen_of(L, x), k);
         row[k] = x;
@@ -441,7 +444,7 @@ int32_t rank_of(const JoinLattice& L, int32_t x) { return L.ranks[static_cast<si
 
 // Bases and creators of the first `count` pool elements, built up from the zero
 // partition. Smaller bitsets first: everything met on the way up to a member is
-// below it and so already has its basis.
+// below it and so already has its basis. Incomplete after a stop request.
 void build_bases(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count) {
   for (int32_t k = 0; k < L.ji_count; ++k) set_basis(L, ji[k], {k});
   for (int32_t i = 0; i < L.n; ++i) L.scratch[i] = i;
@@ -461,9 +464,11 @@ void build_bases(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count) 
                    [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
   std::vector<int32_t> items;
   for (int32_t x : order) {
+    if (stop_requested()) return;
     items.clear();
     int32_t r = zero;
     for (int32_t k = 0; k < L.ji_count && r != x; ++k) {
+      if ((k & 255) == 255 && stop_requested()) return;
       if (!has_bit(gen_of(L, x), k)) continue;
       int32_t next = join_with_ji(L, r, k);
       if (next == r) continue;
@@ -489,10 +494,13 @@ StatusCode build_join_lattice(const ConList& list, JoinLattice& L) {
     index_reset(L.pool_index, L.n);
     add_list_members(list, L);
     int32_t count = static_cast<int32_t>(L.visible.size());
+    // Each step ends early on a stop request, which is answered here.
     std::vector<int32_t> ji = find_join_irreducibles(L, count);
-    index_members(L, ji, count);
-    build_bases(L, ji, count);
-    return STATUS_SUCCESS;
+    if (!stop_requested()) index_members(L, ji, count);
+    if (!stop_requested()) build_bases(L, ji, count);
+    if (!stop_requested()) return STATUS_SUCCESS;
+    L = JoinLattice();
+    return STATUS_INTERRUPTED;
   } catch (const std::bad_alloc&) {
     L = JoinLattice();
     return STATUS_FAILURE;
@@ -649,7 +657,7 @@ int32_t resolve_join(JoinLattice& L, int32_t x, int32_t k, int32_t depth) {
 
 }  // namespace
 
-bool complete_pool(JoinLattice& L, int32_t limit) {
+PoolResult complete_pool(JoinLattice& L, int32_t limit) {
   // Elements by the size of their bitsets: a creator comes before what it
   // creates, and x v J_k for J_k not below x has a larger bitset than x.
   size_t J = static_cast<size_t>(L.ji_count);
@@ -658,111 +666,142 @@ bool complete_pool(JoinLattice& L, int32_t limit) {
     by_rank[static_cast<size_t>(rank_of(L, x))].push_back(x);
   for (size_t r = 0; r <= J; ++r) {
     for (size_t t = 0; t < by_rank[r].size(); ++t) {
+      if (stop_requested()) return POOL_STOPPED;
       int32_t x = by_rank[r][t];
       for (int32_t k = 0; k < L.ji_count; ++k) {
+        if ((k & 63) == 63 && stop_requested()) return POOL_STOPPED;
         int32_t before = static_cast<int32_t>(L.visible.size());
         resolve_join(L, x, k, 6);
         for (int32_t y = before; y < static_cast<int32_t>(L.visible.size()); ++y)
           by_rank[static_cast<size_t>(rank_of(L, y))].push_back(y);
-        if (static_cast<int32_t>(L.visible.size()) > limit) return false;
+        if (static_cast<int32_t>(L.visible.size()) > limit) return POOL_TOO_BIG;
       }
     }
   }
   L.complete = true;
-  return true;
-}
-
-std::vector<int32_t> pool_join_table(JoinLattice& L) {
-  int32_t p = static_cast<int32_t>(L.visible.size());
-  size_t pp = static_cast<size_t>(p);
-  std::vector<int32_t> table(pp * pp);
-  std::vector<int32_t> order(pp), rank(pp);
-  for (int32_t x = 0; x < p; ++x) {
-    order[x] = x;
-    rank[x] = rank_of(L, x);
-  }
-  // A creator has a smaller bitset than what it creates.
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
-  const int32_t* joins = L.joins.data();
-  size_t J = static_cast<size_t>(L.ji_count);
-  for (int32_t y : order) {
-    int32_t* row = table.data() + pp * static_cast<size_t>(y);
-    if (y == L.zero) {
-      for (int32_t x = 0; x < p; ++x) row[x] = x;
-      continue;
-    }
-    const int32_t* source = table.data() + pp * static_cast<size_t>(L.creator[y]);
-    size_t k = static_cast<size_t>(L.creator_ji[y]);
-    for (int32_t x = 0; x < p; ++x) row[x] = joins[static_cast<size_t>(source[x]) * J + k];
-  }
-  return table;
+  return POOL_COMPLETE;
 }
 
 namespace {
 
-// Pool numbers sorted by bitset size, largest first.
-std::vector<int32_t> by_decreasing_rank(const JoinLattice& L) {
+// Pool numbers sorted by bitset size, smallest first (largest first when
+// `down`).
+std::vector<int32_t> by_rank(const JoinLattice& L, bool down) {
   int32_t p = static_cast<int32_t>(L.visible.size());
-  std::vector<int32_t> order(static_cast<size_t>(p)), rank(static_cast<size_t>(p));
-  for (int32_t x = 0; x < p; ++x) {
-    order[x] = x;
-    rank[x] = rank_of(L, x);
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int32_t a, int32_t b) { return rank[a] > rank[b]; });
+  std::vector<int32_t> order(static_cast<size_t>(p));
+  for (int32_t x = 0; x < p; ++x) order[x] = x;
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    return down ? rank_of(L, a) > rank_of(L, b) : rank_of(L, a) < rank_of(L, b);
+  });
   return order;
+}
+
+// The steps (x, from[x], with[x] * p) for the elements of `order` but the first,
+// which must list them by bitset size, smallest first (largest first when
+// `down`). Elements of one size do not depend on each other; they are taken by
+// `with`, so that neighbouring steps read the same column of the table.
+void make_steps(const JoinLattice& L, std::vector<int32_t> order, bool down,
+                const std::vector<int32_t>& from, const std::vector<int32_t>& with,
+                const std::vector<int32_t>& number, std::vector<int32_t>& steps) {
+  int32_t p = static_cast<int32_t>(order.size());
+  std::stable_sort(order.begin() + 1, order.end(), [&](int32_t a, int32_t b) {
+    int32_t ra = rank_of(L, a), rb = rank_of(L, b);
+    if (ra != rb) return down ? ra > rb : ra < rb;
+    return with[static_cast<size_t>(a)] < with[static_cast<size_t>(b)];
+  });
+  steps.clear();
+  steps.reserve(3 * static_cast<size_t>(p));
+  for (int32_t t = 1; t < p; ++t) {
+    int32_t x = order[static_cast<size_t>(t)];
+    steps.push_back(number[static_cast<size_t>(x)]);
+    steps.push_back(number[static_cast<size_t>(from[static_cast<size_t>(x)])]);
+    steps.push_back(with[static_cast<size_t>(x)] * p);
+  }
+}
+
+// Applies the steps to a row whose first entry is set.
+void run_steps(const std::vector<int32_t>& steps, const int32_t* table, int32_t* row) {
+  const int32_t* s = steps.data();
+  const int32_t* end = s + steps.size();
+  for (; s != end; s += 3) row[s[0]] = table[s[2] + row[s[1]]];
 }
 
 }  // namespace
 
-std::vector<int32_t> pool_meet_table(JoinLattice& L, std::vector<int32_t> storage) {
+bool plan_joins(const JoinLattice& L, const std::vector<int32_t>& number, RowPlan& plan) {
   int32_t p = static_cast<int32_t>(L.visible.size());
-  size_t pp = static_cast<size_t>(p);
+  size_t J = static_cast<size_t>(L.ji_count);
+  plan.size = p;
+  plan.zero = number[static_cast<size_t>(L.zero)];
+  plan.joins.assign(static_cast<size_t>(p) * J, 0);
+  for (int32_t x = 0; x < p; ++x) {
+    if (stop_requested()) return false;
+    for (size_t k = 0; k < J; ++k)
+      plan.joins[k * static_cast<size_t>(p) + static_cast<size_t>(number[x])] =
+          number[static_cast<size_t>(L.joins[static_cast<size_t>(x) * J + k])];
+  }
+  // The zero is the only element of the smallest bitset.
+  make_steps(L, by_rank(L, false), false, L.creator, L.creator_ji, number, plan.join_steps);
+  return true;
+}
+
+bool plan_meets(JoinLattice& L, const std::vector<int32_t>& number, RowPlan& plan) {
+  int32_t p = static_cast<int32_t>(L.visible.size());
   std::vector<int32_t> mi;
-  for (int32_t x = 0; x < p; ++x)
+  for (int32_t x = 0; x < p; ++x) {
+    if (stop_requested()) return false;
     if (upper_cover_count(L, x) == 1) mi.push_back(x);
+  }
   size_t count = mi.size();
-  // with_mi[x*count + k] = x ^ M_k.
-  std::vector<int32_t> with_mi(pp * count);
-  for (int32_t x = 0; x < p; ++x)
+  // with_mi[x*count + k] = x ^ M_k, in pool numbers.
+  std::vector<int32_t> with_mi(static_cast<size_t>(p) * count);
+  for (int32_t x = 0; x < p; ++x) {
+    if (stop_requested()) return false;
     for (size_t k = 0; k < count; ++k) {
       int32_t z = meet_elements(L, x, mi[k]);
-      if (z < 0) return {};
+      if (z < 0) return false;
       with_mi[static_cast<size_t>(x) * count + k] = z;
     }
-  std::vector<int32_t> order = by_decreasing_rank(L);
+  }
+  std::vector<int32_t> order = by_rank(L, true);
   int32_t top = order[0];
-  // y = above[y] ^ M_(via[y]), found on the way down from the top through the
-  // meet-irreducibles above y.
-  std::vector<int32_t> above(pp, -1), via(pp, -1);
+  plan.top = number[static_cast<size_t>(top)];
+  // y = above ^ M_k, found on the way down from the top through the
+  // meet-irreducibles above y; pool numbers here, steps in plan numbers.
+  std::vector<int32_t> above(static_cast<size_t>(p), -1), via(static_cast<size_t>(p), -1);
   for (int32_t y = 0; y < p; ++y) {
+    if (stop_requested()) return false;
     int32_t r = top;
     for (size_t k = 0; k < count && r != y; ++k) {
       if (!is_subset(gen_of(L, y), gen_of(L, mi[k]), L.words)) continue;
-      int32_t next = with_mi[static_cast<size_t>(r) * count + k];
-      if (next == r) continue;
-      if (next == y) {
+      int32_t z = with_mi[static_cast<size_t>(r) * count + k];
+      if (z == r) continue;
+      if (z == y) {
         above[y] = r;
         via[y] = static_cast<int32_t>(k);
       }
-      r = next;
+      r = z;
     }
-    if (y != top && above[y] < 0) return {};
+    if (y != top && above[y] < 0) return false;
   }
-  std::vector<int32_t> table = std::move(storage);
-  table.resize(pp * pp);
-  for (int32_t y : order) {
-    int32_t* row = table.data() + pp * static_cast<size_t>(y);
-    if (y == top) {
-      for (int32_t x = 0; x < p; ++x) row[x] = x;
-      continue;
-    }
-    const int32_t* source = table.data() + pp * static_cast<size_t>(above[y]);
-    size_t k = static_cast<size_t>(via[y]);
-    for (int32_t x = 0; x < p; ++x) row[x] = with_mi[static_cast<size_t>(source[x]) * count + k];
-  }
-  return table;
+  plan.meets.assign(static_cast<size_t>(p) * count, 0);
+  for (int32_t x = 0; x < p; ++x)
+    for (size_t k = 0; k < count; ++k)
+      plan.meets[k * static_cast<size_t>(p) + static_cast<size_t>(number[x])] =
+          number[static_cast<size_t>(with_mi[static_cast<size_t>(x) * count + k])];
+  // The top is the only element of the largest bitset.
+  make_steps(L, std::move(order), true, above, via, number, plan.meet_steps);
+  return true;
+}
+
+void plan_join_row(const RowPlan& plan, int32_t b, int32_t* row) {
+  row[plan.zero] = b;
+  run_steps(plan.join_steps, plan.joins.data(), row);
+}
+
+void plan_meet_row(const RowPlan& plan, int32_t b, int32_t* row) {
+  row[plan.top] = b;
+  run_steps(plan.meet_steps, plan.meets.data(), row);
 }
 
 }  // namespace congruence_internal

@@ -7,9 +7,10 @@
 // x <= y exactly when gen(x) is inside gen(y), and the meet of two elements, when
 // L is a whole congruence lattice, is the element whose bitset is gen(x) AND
 // gen(y). Joins are folded from memoised joins x v J_k along a short list of
-// join-irreducibles (a basis) whose join is the other operand. Elements live in a
-// pool with numbers of their own; `visible` maps them to the numbers of the
-// congruence list, which follow the order of discovery.
+// join-irreducibles (a basis) whose join is the other operand; a complete pool
+// gives whole rows of joins and meets by a row plan. Elements live in a pool with
+// numbers of their own; `visible` maps them to the numbers of the congruence
+// list, which follow the order of discovery.
 #pragma once
 
 #include <cstdint>
@@ -65,36 +66,52 @@ struct JoinLattice {
   int32_t gen_used = 0;
   // With at most kDirectBits join-irreducibles the bitset itself is the index.
   std::vector<int32_t> direct;
-  // Join table of the completed pool (pool_join_table), entry x + pool_joins_size*y.
-  std::vector<int32_t> pool_joins;
-  int32_t pool_joins_size = 0;
   bool complete = false;  // complete_pool succeeded: every x v J_k is known
-  // Meet table of the completed pool (pool_meet_table), same layout; may be empty.
-  std::vector<int32_t> pool_meets;
   std::vector<uint64_t> key;  // scratch bitset
 };
 
 // Builds the representation of the join closure of the partitions in `list`
-// (which become pool elements 0..count-1, visible as themselves). -1, or -2 on
-// memory failure (nothing reported).
+// (which become pool elements 0..count-1, visible as themselves). -1, -21 when
+// the stop request was seen, or -2 on memory failure (nothing reported).
 [[nodiscard]] StatusCode build_join_lattice(const ConList& list, JoinLattice& lattice);
 
 // Pool number of x v J_k (may add a pool element; may throw bad_alloc).
 int32_t join_with_ji(JoinLattice& lattice, int32_t x, int32_t k);
 // Adds x v J_k for every pool element x and every k until the pool is closed
-// under joins (then it is the whole join closure); false, with the pool left
-// partly extended, as soon as it holds more than `limit` elements (may throw
-// bad_alloc).
-bool complete_pool(JoinLattice& lattice, int32_t limit);
-// The join table of a complete pool, entry x + p*y for pool elements x and y
-// (p = pool size), with rows filled along the creators (may throw bad_alloc).
-std::vector<int32_t> pool_join_table(JoinLattice& lattice);
-// The meet table of a complete pool that is a whole congruence lattice, entry
-// x + p*y, filled along meet-irreducibles: every y below the top is c ^ M for a
-// meet-irreducible M and an element c above y, so row y is row c with each entry
-// met with M. Empty when some meet is missing (may throw bad_alloc).
-// `storage` is reused for the table.
-std::vector<int32_t> pool_meet_table(JoinLattice& lattice, std::vector<int32_t> storage);
+// under joins (then it is the whole join closure): POOL_COMPLETE; POOL_TOO_BIG,
+// with the pool left partly extended, as soon as it holds more than `limit`
+// elements; POOL_STOPPED when the stop request was seen (may throw bad_alloc).
+enum PoolResult { POOL_COMPLETE, POOL_TOO_BIG, POOL_STOPPED };
+PoolResult complete_pool(JoinLattice& lattice, int32_t limit);
+
+// Rows of the join and meet tables of a complete pool at one lookup per entry.
+// The elements carry numbers 0..size-1 of the plan's own (a permutation of the
+// pool numbers). Row b of the joins: row[zero] = b, then for every element x in
+// the order of growing bitsets, x = c v J_k with c = creator[x] before it, so
+// x v b = (c v b) v J_k = joins[k*size + row[c]]. Row b of the meets likewise
+// from the top down: x = c ^ M_k for an element c above x and a meet-irreducible
+// M_k, so x ^ b = (c ^ b) ^ M_k. A step is (x, c, k*size); the tables are read
+// only, so rows are made on any thread.
+struct RowPlan {
+  int32_t size = 0;
+  int32_t zero = -1;
+  std::vector<int32_t> join_steps;  // triples (x, c, k*size)
+  std::vector<int32_t> joins;       // entry k*size + x: x v J_k
+  int32_t top = -1;
+  std::vector<int32_t> meet_steps;  // triples (x, c, k*size)
+  std::vector<int32_t> meets;       // entry k*size + x: x ^ M_k
+};
+// The join steps of a complete pool whose element x is numbered number[x];
+// false when the stop request was seen (may throw bad_alloc).
+bool plan_joins(const JoinLattice& lattice, const std::vector<int32_t>& number, RowPlan& plan);
+// The meet steps of a complete pool that is a whole congruence lattice (meets are
+// read from the bitsets). False when some meet is missing, or when the stop
+// request was seen (may throw bad_alloc).
+bool plan_meets(JoinLattice& lattice, const std::vector<int32_t>& number, RowPlan& plan);
+// Row b of the plan's joins or meets: row[x] = x v b or x ^ b (size entries).
+void plan_join_row(const RowPlan& plan, int32_t b, int32_t* row);
+void plan_meet_row(const RowPlan& plan, int32_t b, int32_t* row);
+
 // Pool number of x v y (may throw bad_alloc). An element whose bitset is
 // gen(x) OR gen(y) is the join when it exists; otherwise the join is folded.
 int32_t join_elements(JoinLattice& lattice, int32_t x, int32_t y);

@@ -14,20 +14,25 @@ namespace congruence_internal {
 void meet_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* result, int32_t* scratch);
 
 // Row-by-row access to the join and meet tables of a lattice kept in its compact
-// form (the list numbers of the results).
+// form (the list numbers of the results). When the pool is complete and its
+// elements are exactly the list's members, a row plan in list numbers gives each
+// row at one lookup per entry; otherwise rows come from the direct index or are
+// folded.
 struct LatticeRows {
   JoinLattice* lattice = nullptr;
   int32_t m = 0;
   std::vector<int32_t> numbers;  // with a direct index: bitset -> member number
-  bool meets_prepared = false;   // the meet table was built or found impossible
+  RowPlan plan;                  // in list numbers
+  bool planned = false;          // the plan's joins are ready
+  bool meets_planned = false;    // ... and its meets
+  bool meets_prepared = false;   // the meets' plan was built or found impossible
 };
 // Prepares `rows` for the m members of `lattice` (may throw bad_alloc).
 void prepare_rows(LatticeRows& rows, JoinLattice& lattice, int32_t m);
 // Row b of the join table: row[a] = number of Ca v Cb (may throw bad_alloc).
 void join_row(LatticeRows& rows, int32_t b, int32_t* row);
 // Row b of the meet table; false when some meet is not a member. The first call
-// may tabulate the meets in the storage of the pool's join table, so every join
-// row must have been read before (may throw bad_alloc).
+// prepares the meets' plan (may throw bad_alloc).
 bool meet_row(LatticeRows& rows, int32_t b, int32_t* row);
 
 // close_under_joins. `whole_lattice` says that the list holds every principal
@@ -50,8 +55,11 @@ bool meet_row(LatticeRows& rows, int32_t b, int32_t* row);
 // algebra file layout, as write_algebra does but without its limit of 10,000,000
 // values per operation. -1 when written, and also when memory ran out (reported as
 // "Not enough memory to store lattice join." / "... meet.": the lattice is
-// dropped and no file is left); -2 after reporting "Cannot open output file." or
-// "Error writing file." (the target is then left as it was).
+// dropped and no file is left), and when a stop request is seen while it is
+// written (dropped without a message, as a stop during the meets drops it; the
+// next computation that tests the request ends the run); -2 after reporting
+// "Cannot open output file." or "Error writing file." (the target is then left
+// as it was).
 [[nodiscard]] StatusCode write_lattice(const char* path, const Algebra& lattice);
 
 // The same file and results as write_lattice of the tabulated lattice, computed
@@ -86,34 +94,32 @@ bool principal_parallel_allowed(const Algebra& algebra, const CgEngine* engine);
                                                  time_t& last, bool& ran);
 
 // Pool number of the join of list members i and j when it can be read from the
-// pool's join table or the direct index without changing the lattice (so without
-// allocating); -1 when it has to be folded.
+// direct index without changing the lattice (so without allocating); -1 when it
+// has to be folded.
 inline int32_t read_member_join(const JoinLattice& lattice, int32_t i, int32_t j) {
   const JoinLattice& L = lattice;
-  int32_t x = L.visible_pool[static_cast<size_t>(i)];
-  int32_t y = L.visible_pool[static_cast<size_t>(j)];
-  if (!L.pool_joins.empty())
-    return L.pool_joins[static_cast<size_t>(x) + static_cast<size_t>(L.pool_joins_size) * y];
   if (L.direct.empty()) return -1;
   return L.direct[static_cast<size_t>(L.visible_gen[static_cast<size_t>(i)] |
                                       L.visible_gen[static_cast<size_t>(j)])];
 }
 
-// A pair of a join pass whose join is not a member when the pass starts: the
-// member i (j is the row) and the join's pool number.
+enum PassScanResult { PASS_SCAN_DONE, PASS_SCAN_SKIPPED, PASS_SCAN_STOPPED };
+
+// A pair of a join pass whose join was not a member when its row was scanned:
+// the member i (j is the row) and the join's pool number.
 struct JoinCandidate {
   int32_t i;
   int32_t x;
 };
-enum PassScanResult { PASS_SCAN_DONE, PASS_SCAN_SKIPPED, PASS_SCAN_STOPPED };
-// Scans the pass over members i > j, i >= lo, of the m members on the lanes:
-// rows[j] receives the pairs of row j whose join is not visible yet, in order.
-// The joins are read from the pool's join table; a lattice with a direct index
-// is scanned by keys instead (scan_keyed_pass). SKIPPED when the pass is better
-// run on one thread (no join table, small, one thread, memory); STOPPED when the
-// stop request was seen.
-PassScanResult scan_join_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
-                              std::vector<std::vector<JoinCandidate>>& rows);
+// Rows first .. first+count-1 of the pass over members i > j, i >= lo, of the m
+// members of a complete pool, made by `plan` (in pool numbers) on the lanes:
+// rows[r] receives the pairs of row first+r whose join is not a member, in
+// order (`scratch` holds a row per lane). False, with `rows` unusable, when
+// there was no room for them.
+bool scan_planned_rows(const JoinLattice& lattice, const RowPlan& plan, int32_t m, int32_t lo,
+                       int32_t first, int32_t count,
+                       std::vector<std::vector<JoinCandidate>>& rows,
+                       std::vector<std::vector<int32_t>>& scratch);
 
 // A pass over a lattice with a direct index, scanned by keys. The join of members
 // i and j is the join of the join-irreducibles in gen(i) | gen(j), so that key

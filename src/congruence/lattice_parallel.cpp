@@ -192,7 +192,84 @@ StatusCode principal_loop_parallel(const Algebra& algebra, CgEngine& engine, Con
 }
 
 // ---------------------------------------------------------------------------
-// Joins of one pass.
+// Rows of a pass over a complete pool.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct PlannedScan {
+  const JoinLattice* lattice = nullptr;
+  const RowPlan* plan = nullptr;
+  int32_t m = 0, lo = 0, first = 0, count = 0;
+  std::vector<std::vector<int32_t>>* scratch = nullptr;  // a pool row per lane
+  std::vector<std::vector<JoinCandidate>>* rows = nullptr;
+  std::atomic<int32_t> next{0};
+  std::atomic<bool> failed{false};
+};
+
+void planned_scan_lane(void* data, int32_t lane) {
+  PlannedScan& s = *static_cast<PlannedScan*>(data);
+  const JoinLattice& L = *s.lattice;
+  int32_t* row = (*s.scratch)[static_cast<size_t>(lane)].data();
+  const int32_t* pool_of = L.visible_pool.data();
+  const int32_t* visible = L.visible.data();
+  for (int32_t r = s.next.fetch_add(1); r < s.count; r = s.next.fetch_add(1)) {
+    int32_t j = s.first + r;
+    std::vector<JoinCandidate>& out = (*s.rows)[static_cast<size_t>(r)];
+    out.clear();
+    int32_t at = std::max(j + 1, s.lo);
+    if (at >= s.m) continue;
+    // With a direct index most joins are named by the union of the bitsets; the
+    // row is made only when some union names no element.
+    bool made = L.direct.empty();
+    if (made) plan_join_row(*s.plan, pool_of[j], row);
+    try {
+      for (int32_t i = at; i < s.m; ++i) {
+        int32_t x = made ? row[pool_of[i]] : L.direct[L.visible_gen[i] | L.visible_gen[j]];
+        if (x < 0) {
+          plan_join_row(*s.plan, pool_of[j], row);
+          made = true;
+          x = row[pool_of[i]];
+        }
+        if (visible[x] < 0) out.push_back(JoinCandidate{i, x});
+      }
+    } catch (const std::bad_alloc&) {
+      s.failed.store(true, std::memory_order_relaxed);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool scan_planned_rows(const JoinLattice& lattice, const RowPlan& plan, int32_t m, int32_t lo,
+                       int32_t first, int32_t count,
+                       std::vector<std::vector<JoinCandidate>>& rows,
+                       std::vector<std::vector<int32_t>>& scratch) {
+  int32_t lanes = pool_usable() ? std::min(thread_count(), count) : 1;
+  try {
+    if (rows.size() < static_cast<size_t>(count)) rows.resize(static_cast<size_t>(count));
+    if (scratch.size() < static_cast<size_t>(lanes)) scratch.resize(static_cast<size_t>(lanes));
+    for (int32_t lane = 0; lane < lanes; ++lane)
+      scratch[static_cast<size_t>(lane)].resize(static_cast<size_t>(plan.size));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  PlannedScan scan;
+  scan.lattice = &lattice;
+  scan.plan = &plan;
+  scan.m = m;
+  scan.lo = lo;
+  scan.first = first;
+  scan.count = count;
+  scan.scratch = &scratch;
+  scan.rows = &rows;
+  run_lanes(lanes, planned_scan_lane, &scan);
+  return !scan.failed.load();
+}
+
+// ---------------------------------------------------------------------------
+// Joins of one pass, by keys.
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -204,61 +281,6 @@ bool pass_worth_sharing(int32_t m, int32_t lo) {
   for (int32_t j = 0; j < m; ++j) pairs += m - std::max(j + 1, lo);
   return pairs >= kPassMinPairs;
 }
-
-struct PassScan {
-  const JoinLattice* lattice = nullptr;
-  int32_t m = 0;
-  int32_t lo = 0;
-  std::vector<std::vector<JoinCandidate>>* rows = nullptr;
-  std::atomic<int32_t> next{0};
-  std::atomic<bool> failed{false};
-};
-
-void scan_lane(void* data, int32_t) {
-  PassScan& s = *static_cast<PassScan*>(data);
-  const JoinLattice& L = *s.lattice;
-  for (int32_t j = s.next.fetch_add(1); j < s.m; j = s.next.fetch_add(1)) {
-    if (stop_requested() || s.failed.load(std::memory_order_relaxed)) return;
-    std::vector<JoinCandidate>& row = (*s.rows)[static_cast<size_t>(j)];
-    try {
-      for (int32_t i = std::max(j + 1, s.lo); i < s.m; ++i) {
-        int32_t x = read_member_join(L, i, j);
-        if (L.visible[static_cast<size_t>(x)] < 0) row.push_back(JoinCandidate{i, x});
-      }
-    } catch (const std::bad_alloc&) {
-      s.failed.store(true, std::memory_order_relaxed);
-      return;
-    }
-  }
-}
-
-}  // namespace
-
-PassScanResult scan_join_pass(const JoinLattice& lattice, int32_t m, int32_t lo,
-                              std::vector<std::vector<JoinCandidate>>& rows) {
-  if (!pool_usable() || lattice.pool_joins.empty() || !pass_worth_sharing(m, lo))
-    return PASS_SCAN_SKIPPED;
-  try {
-    rows.assign(static_cast<size_t>(m), std::vector<JoinCandidate>());
-  } catch (const std::bad_alloc&) {
-    return PASS_SCAN_SKIPPED;  // the single-threaded pass needs none of this
-  }
-  PassScan scan;
-  scan.lattice = &lattice;
-  scan.m = m;
-  scan.lo = lo;
-  scan.rows = &rows;
-  run_lanes(thread_count(), scan_lane, &scan);
-  if (stop_requested()) return PASS_SCAN_STOPPED;
-  if (scan.failed.load()) return PASS_SCAN_SKIPPED;
-  return PASS_SCAN_DONE;
-}
-
-// ---------------------------------------------------------------------------
-// Joins of one pass, by keys.
-// ---------------------------------------------------------------------------
-
-namespace {
 
 struct KeyedScan {
   const JoinLattice* lattice = nullptr;
@@ -432,16 +454,9 @@ struct RowJob {
 }  // namespace
 
 bool read_table_row(const LatticeRows& rows, bool meet, int32_t b, int32_t* row) {
-  const JoinLattice& L = *rows.lattice;
-  int32_t m = rows.m;
-  const int32_t* pool_of = L.visible_pool.data();
-  if (!meet && !L.pool_joins.empty()) {
-    const int32_t* source =
-        L.pool_joins.data() + static_cast<size_t>(L.pool_joins_size) * pool_of[b];
-    for (int32_t a = 0; a < m; ++a) row[a] = L.visible[static_cast<size_t>(source[pool_of[a]])];
-    return true;
-  }
   if (!rows.numbers.empty()) {
+    const JoinLattice& L = *rows.lattice;
+    int32_t m = rows.m;
     const uint64_t* g = L.visible_gen.data();
     uint64_t gb = g[b];
     int32_t missing = 0;
@@ -450,19 +465,14 @@ bool read_table_row(const LatticeRows& rows, bool meet, int32_t b, int32_t* row)
       missing |= k;
       row[a] = k;
     }
-    return missing >= 0;
+    if (missing >= 0) return true;
   }
-  if (meet && !L.pool_meets.empty()) {
-    const int32_t* source = L.pool_meets.data() + L.visible.size() * pool_of[b];
-    int32_t missing = 0;
-    for (int32_t a = 0; a < m; ++a) {
-      int32_t k = L.visible[static_cast<size_t>(source[pool_of[a]])];
-      missing |= k;
-      row[a] = k;
-    }
-    return missing >= 0;
-  }
-  return false;
+  if (!rows.planned || (meet && !rows.meets_planned)) return false;
+  if (meet)
+    plan_meet_row(rows.plan, b, row);
+  else
+    plan_join_row(rows.plan, b, row);
+  return true;
 }
 
 namespace {

@@ -1,47 +1,62 @@
 // Rows of the join and meet tables of a lattice in its compact form: the numbers
-// of Ca v Cb and Ca ^ Cb for a fixed b and every a, read from the pool's join
-// table, from the direct index of the join-irreducible bitsets, or folded.
+// of Ca v Cb and Ca ^ Cb for a fixed b and every a, made by the row plan of a
+// complete pool, read from the direct index of the join-irreducible bitsets, or
+// folded.
 #include "congruence/lattice_internal.h"
 
 namespace congruence_internal {
+
+namespace {
+
+// The plan numbers the pool elements by the list: possible when every element
+// is a member and every member a distinct element.
+bool numbered_by_list(const JoinLattice& L, int32_t m, std::vector<int32_t>& number) {
+  if (!L.complete || static_cast<int32_t>(L.visible.size()) != m) return false;
+  number.assign(L.visible.begin(), L.visible.end());
+  for (int32_t a = 0; a < m; ++a)
+    if (number[static_cast<size_t>(a)] < 0 || L.visible_pool[static_cast<size_t>(a)] < 0)
+      return false;
+  return true;
+}
+
+}  // namespace
 
 void prepare_rows(LatticeRows& rows, JoinLattice& L, int32_t m) {
   rows.lattice = &L;
   rows.m = m;
   rows.numbers.clear();
+  rows.planned = false;
+  rows.meets_planned = false;
   rows.meets_prepared = false;
-  if (!L.direct.empty()) rows.numbers = direct_numbers(L);
+  std::vector<int32_t> number;
+  // Without the plan after a stop request, whose next test ends the work.
+  if (numbered_by_list(L, m, number)) rows.planned = plan_joins(L, number, rows.plan);
+  // A small direct index is read faster than the plan: its numbers stay in
+  // the cache and the entries do not depend on each other.
+  constexpr size_t kSmallDirect = size_t{1} << 16;
+  if (!L.direct.empty() && (!rows.planned || L.direct.size() <= kSmallDirect))
+    rows.numbers = direct_numbers(L);
 }
 
 namespace {
 
-// A complete pool of moderate size gets its meets tabulated along the
-// meet-irreducibles, cheaper than a bitset lookup per meet; the join table is
-// no longer needed then, and its memory is taken over.
+// The meets' plan of a planned lattice, built at the first meet row: it reads
+// the meets from the bitsets, which only a whole congruence lattice allows.
 void prepare_meets(LatticeRows& rows) {
-  constexpr int32_t kMeetTableLimit = 6000;
-  JoinLattice& L = *rows.lattice;
   rows.meets_prepared = true;
-  if (!L.direct.empty() || !L.complete || !L.pool_meets.empty() ||
-      static_cast<int32_t>(L.visible.size()) > kMeetTableLimit)
-    return;
-  std::vector<int32_t> storage = std::move(L.pool_joins);
-  L.pool_joins = std::vector<int32_t>();
-  L.pool_meets = pool_meet_table(L, std::move(storage));
+  std::vector<int32_t> number;
+  if (!rows.planned || !numbered_by_list(*rows.lattice, rows.m, number)) return;
+  rows.meets_planned = plan_meets(*rows.lattice, number, rows.plan);
+  if (!rows.meets_planned && !rows.lattice->direct.empty() && rows.numbers.empty())
+    rows.numbers = direct_numbers(*rows.lattice);
 }
 
 }  // namespace
 
 void join_row(LatticeRows& rows, int32_t b, int32_t* row) {
+  if (read_table_row(rows, false, b, row)) return;
   JoinLattice& L = *rows.lattice;
   int32_t m = rows.m;
-  const int32_t* pool_of = L.visible_pool.data();
-  if (!L.pool_joins.empty()) {
-    const int32_t* source =
-        L.pool_joins.data() + static_cast<size_t>(L.pool_joins_size) * pool_of[b];
-    for (int32_t a = 0; a < m; ++a) row[a] = L.visible[source[pool_of[a]]];
-    return;
-  }
   if (!rows.numbers.empty()) {
     const uint64_t* g = L.visible_gen.data();
     uint64_t gb = g[b];
@@ -58,6 +73,7 @@ void join_row(LatticeRows& rows, int32_t b, int32_t* row) {
 
 bool meet_row(LatticeRows& rows, int32_t b, int32_t* row) {
   if (!rows.meets_prepared) prepare_meets(rows);
+  if (read_table_row(rows, true, b, row)) return true;
   JoinLattice& L = *rows.lattice;
   int32_t m = rows.m;
   int32_t missing = 0;
@@ -72,15 +88,6 @@ bool meet_row(LatticeRows& rows, int32_t b, int32_t* row) {
     return missing >= 0;
   }
   const int32_t* pool_of = L.visible_pool.data();
-  if (!L.pool_meets.empty()) {
-    const int32_t* source = L.pool_meets.data() + L.visible.size() * pool_of[b];
-    for (int32_t a = 0; a < m; ++a) {
-      int32_t k = L.visible[source[pool_of[a]]];
-      missing |= k;
-      row[a] = k;
-    }
-    return missing >= 0;
-  }
   for (int32_t a = 0; a < m; ++a) {
     int32_t z = meet_elements(L, pool_of[a], pool_of[b]);
     int32_t k = z < 0 ? -1 : L.visible[z];

@@ -34,14 +34,29 @@ namespace {
 constexpr size_t kBufferSize = size_t{1} << 22;
 constexpr int32_t kTableLimit = 10000;  // numbers below this come from the digit table
 
+// The line of each number below the limit (at most 5 bytes), its length in the
+// last of its 8 bytes: one load gives both, and the 8 bytes are stored whole,
+// the next line overwriting what lies beyond this one.
 struct DigitTable {
   char text[kTableLimit][8];
-  uint8_t length[kTableLimit];
   DigitTable() {
-    for (int32_t v = 0; v < kTableLimit; ++v)
-      length[v] = static_cast<uint8_t>(std::snprintf(text[v], sizeof text[v], "%d\n", v));
+    for (int32_t v = 0; v < kTableLimit; ++v) {
+      char line[16];
+      int length = std::snprintf(line, sizeof line, "%d\n", v);
+      std::memset(text[v], 0, 8);
+      std::memcpy(text[v], line, static_cast<size_t>(length));
+      text[v][7] = static_cast<char>(length);
+    }
   }
 };
+
+// Appends the line of v (0 <= v < kTableLimit) at `at`, which has room for 8
+// bytes; the end of the line.
+inline char* put_digits(const DigitTable& d, int32_t v, char* at) {
+  const char* line = d.text[v];
+  std::memcpy(at, line, 8);
+  return at + line[7];
+}
 
 const DigitTable& digits() {
   static const DigitTable table;
@@ -53,8 +68,16 @@ struct Output {
   std::vector<char> buffer;
   size_t used = 0;
   bool failed = false;
+  bool stopped = false;   // a stop request was seen: the lattice is dropped
   int32_t operation = 0;  // the table being written: 0 join, 1 meet
 };
+
+// Tested before each block of rows: a stop request drops the lattice, as one
+// seen while its meets are computed does.
+bool stop_seen(Output& out) {
+  if (stop_requested()) out.stopped = true;
+  return out.stopped;
+}
 
 void flush(Output& out) {
   if (out.used > 0 && !out.failed &&
@@ -67,9 +90,7 @@ void put_line(Output& out, int32_t value) {
   if (out.buffer.size() - out.used < 16) flush(out);
   char* at = out.buffer.data() + out.used;
   if (value >= 0 && value < kTableLimit) {
-    const DigitTable& d = digits();
-    std::memcpy(at, d.text[value], 8);
-    out.used += d.length[value];
+    out.used = static_cast<size_t>(put_digits(digits(), value, at) - out.buffer.data());
   } else {
     out.used += static_cast<size_t>(std::snprintf(at, 16, "%d\n", value));
   }
@@ -85,8 +106,7 @@ void put_values(Output& out, const int32_t* values, size_t count) {
     for (size_t i = start; i < end; ++i) {
       int32_t v = values[i];
       if (v >= 0 && v < kTableLimit) {
-        std::memcpy(at, d.text[v], 8);
-        at += d.length[v];
+        at = put_digits(d, v, at);
       } else {
         out.used = static_cast<size_t>(at - out.buffer.data());
         put_line(out, v);
@@ -151,8 +171,7 @@ size_t format_row(const int32_t* row, size_t m, char* out) {
   for (size_t i = 0; i < m; ++i) {
     int32_t v = row[i];
     if (v < 0 || v >= kTableLimit) return SIZE_MAX;
-    std::memcpy(at, d.text[v], 8);
-    at += d.length[v];
+    at = put_digits(d, v, at);
   }
   return static_cast<size_t>(at - out);
 }
@@ -323,9 +342,11 @@ PipelineResult pipeline_tables(Output& out, LatticeRows& rows, int32_t m, int32_
       put_values(out, p.values[0].data(), p.m);
       b = 1;
     }
-    for (; b < m; b += block)
+    for (; b < m; b += block) {
+      if (stop_seen(out)) return PIPELINE_WRITTEN;
       if (!pipeline_block(p, operation == 1, b, std::min(block, m - b)))
         return PIPELINE_NOT_CLOSED;
+    }
   }
   write_pending(p);
   return PIPELINE_WRITTEN;
@@ -429,6 +450,10 @@ StatusCode write_algebra_file(const char* path, Body body) {
     return STATUS_SUCCESS;
   }
   bool closed = std::fclose(out.file) == 0;
+  if (out.stopped) {
+    discard_output(target);
+    return STATUS_SUCCESS;
+  }
   if (out.failed || !closed ||
       (!target.temporary.empty() &&
        std::rename(target.temporary.c_str(), target.target.c_str()) != 0)) {
@@ -456,6 +481,7 @@ StatusCode write_lattice(const char* path, const Algebra& lattice) {
       put_line(out, op.arity);
       size_t rows = op.table.size() / m;
       for (size_t b = 0; b < rows; b += static_cast<size_t>(block)) {
+        if (stop_seen(out)) return;
         int32_t count = static_cast<int32_t>(std::min(rows - b, static_cast<size_t>(block)));
         put_rows(out, op.table.data() + m * b, m, count, text, length, pieces);
       }
@@ -482,6 +508,7 @@ StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t
       out.operation = operation;
       put_line(out, 2);
       for (int32_t b = 0; b < m; ++b) {
+        if (stop_seen(out)) return;
         if (operation == 0) {
           join_row(rows, b, values.data());
         } else if (!meet_row(rows, b, values.data())) {

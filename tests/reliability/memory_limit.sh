@@ -5,15 +5,17 @@
 #   - the engine on a subpower of the two-element NAND algebra in A^22 (four
 #     million vectors) fails with a memory message, "Calculation terminated on
 #     error." and exit status 1, and writes no output file;
-#   - the congruence lattice of the 8-element set (4140 congruences): under a
-#     tight limit the join table cannot grow and the run fails; just above the
-#     least limit under which the run succeeds, only the lattice itself is dropped
-#     (its file is not written) and the run succeeds with the congruence lists
-#     written. Writing the lattice file is the last step and needs more room than
-#     the joins left behind, so that limit is found by bisection (to 1 MB) on one
+#   - the congruence lattice of the 8-element set (4140 congruences): the least
+#     limit under which the run succeeds is found by bisection (to 1 MB) on one
 #     thread, where the address space a run takes does not depend on the machine.
+#     Just below it the joins cannot be stored and the run fails, with the
+#     principal congruences written and neither the lattice nor the list of all
+#     congruences; under it only the lattice itself is dropped (its file is not
+#     written) and the run succeeds with the congruence lists written, since
+#     writing the lattice file is the last step and needs more room than the
+#     joins left behind.
 #
-#   memory_limit.sh <tesq binary> [engine_and_joins | lattice_dropped]
+#   memory_limit.sh <tesq binary> [engine | lattice]
 #
 # Without the second argument both groups run.
 #
@@ -79,16 +81,15 @@ run_limited() {
   echo "ok $label: $(grep '^!! Not enough' err.txt | head -1)"
 }
 
-if [ "$group" != lattice_dropped ]; then
+if [ "$group" != lattice ]; then
 run_limited "engine, A^22 under 200 MB" 200000 sub 1
 [ -e s.p1 ] && { echo "FAIL engine: output file written"; fail=1; }
-
-run_limited "lattice, join table under 40 MB" 40000 lat 1
-[ -e lat.alg ] || [ -e all.con ] && { echo "FAIL lattice: lattice or congruences written"; fail=1; }
-[ -s princ.con ] || { echo "FAIL lattice: principal congruences not written"; fail=1; }
 fi
 
-if [ "$group" != engine_and_joins ]; then
+if [ "$group" = engine ]; then
+  [ $fail = 0 ] && echo "ok engine"
+  exit $fail
+fi
 export TESQ_THREADS=1
 
 # succeeds_under <limit in KB>: whether the lattice run ends with status 0.
@@ -96,7 +97,7 @@ succeeds_under() {
   rm -f lat.alg all.con princ.con mi.con
   (ulimit -v "$1" && exec timeout 300 "$tesq" lat 1 > /dev/null 2>&1 < /dev/null)
 }
-low=40000
+low=1000
 high=400000
 if succeeds_under $low || ! succeeds_under $high; then
   echo "FAIL lattice: not failing under $low KB or not succeeding under $high KB"; exit 1
@@ -106,6 +107,10 @@ while [ $((high - low)) -gt 1000 ]; do
   if succeeds_under $middle; then high=$middle; else low=$middle; fi
 done
 
+run_limited "lattice, joins under $low KB" $low lat 1
+[ -e lat.alg ] || [ -e all.con ] && { echo "FAIL lattice: lattice or congruences written"; fail=1; }
+[ -s princ.con ] || { echo "FAIL lattice: principal congruences not written"; fail=1; }
+
 run_limited "lattice, lattice dropped under $high KB" $high lat 0
 [ -e lat.alg ] && { echo "FAIL lattice: the dropped lattice was written"; fail=1; }
 for f in all.con princ.con mi.con; do
@@ -113,6 +118,5 @@ for f in all.con princ.con mi.con; do
 done
 if [ -s all.con ] && [ "$(wc -l < all.con)" != 4141 ]; then
   echo "FAIL lattice: all.con does not hold the 4140 partitions of 8 elements"; fail=1
-fi
 fi
 exit $fail

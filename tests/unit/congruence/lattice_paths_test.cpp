@@ -1,5 +1,5 @@
 // The three ways the lattice's joins and meets are read (direct bitset index,
-// the completed pool's join table, folding) against partition operations on
+// the completed pool's row plan, folding) against partition operations on
 // larger lattices, and the row-by-row lattice file against the tabulated one.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,8 +69,8 @@ std::vector<PathCase> path_cases() {
          return lattice_from_order(leq);
        }(),
        10, true},
-      {"set of 8 (28 atoms, pool table)", set8, 4140, false},
-      {"permutation 12+36+72 (pool table)", permutation_algebra({12, 36, 72}), 1992, false},
+      {"set of 8 (28 atoms, row plan)", set8, 4140, false},
+      {"permutation 12+36+72 (row plan)", permutation_algebra({12, 36, 72}), 1992, false},
   };
 }
 
@@ -185,6 +185,43 @@ TEST(LatticePaths, RowByRowFileEqualsTheTabulatedOne) {
   }
   set_thread_count(saved_threads);
   rmdir(dir);
+}
+
+// A stop request seen while the lattice file is written drops the lattice as
+// one seen during its meets does: no message, success, an existing target left
+// as it was, no temporary file beside it; on one thread and on eight, by the
+// compact writer and the tabulated one.
+TEST(LatticePaths, StopWhileWritingDropsTheLattice) {
+  char dir[] = "/tmp/lattice_stop_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  int32_t saved_threads = thread_count();
+  std::string path = std::string(dir) + "/l.alg";
+  for (const PathCase& c : path_cases()) {
+    if (c.congruences > 2000) continue;
+    SCOPED_TRACE(c.name);
+    Whole w = whole_lattice(c.algebra);
+    for (int32_t threads : {1, 8}) {
+      for (bool compact : {true, false}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads, compact " << compact);
+        set_thread_count(threads);
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs("old\n", f);
+        std::fclose(f);
+        LogCapture capture(5, 0);
+        stop_flag = STOP_REQUESTED;
+        StatusCode rc = compact ? write_compact_lattice(path.c_str(), w.representation, w.all.count)
+                                : write_lattice(path.c_str(), w.lattice);
+        stop_flag = STOP_RUN;
+        EXPECT_EQ(STATUS_SUCCESS, rc);
+        EXPECT_EQ("old\n", file_text(path));
+        EXPECT_EQ("\n o Writing algebra to `" + path + "'.", capture.text());
+      }
+    }
+  }
+  set_thread_count(saved_threads);
+  std::remove(path.c_str());
+  EXPECT_EQ(0, rmdir(dir));
 }
 
 // The two-element chain as a lattice: join = max, meet = min.
