@@ -22,6 +22,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "congruence/lattice_internal.h"
@@ -63,9 +64,23 @@ const DigitTable& digits() {
   return table;
 }
 
+// A text buffer whose bytes are not initialised: the pages of a large buffer are
+// touched only as the text fills them, so a small lattice pays for a few pages
+// instead of zeroing (and faulting in) all of them.
+struct TextBuffer {
+  std::unique_ptr<char[]> bytes;
+  size_t length = 0;
+  char* data() { return bytes.get(); }
+  size_t size() const { return length; }
+  void allocate(size_t n) {
+    bytes.reset(new char[n]);
+    length = n;
+  }
+};
+
 struct Output {
   FILE* file = nullptr;
-  std::vector<char> buffer;
+  TextBuffer buffer;
   size_t used = 0;
   bool failed = false;
   bool stopped = false;   // a stop request was seen: the lattice is dropped
@@ -436,7 +451,7 @@ StatusCode write_algebra_file(const char* path, Body body) {
     return STATUS_FAILURE;
   }
   try {
-    out.buffer.resize(kBufferSize);
+    out.buffer.allocate(kBufferSize);
     body(out);
     flush(out);
   } catch (const std::bad_alloc&) {
