@@ -123,8 +123,9 @@ void print_vector(int32_t length, const int32_t* v);
 void print_set(int32_t length, const int32_t* v);
 // Echoes operation `number` (fnumber) of an n-element algebra on lines begun with
 // msg_info: a value row for arity 1, a square for arity 2, one square per third
-// argument for arity 3, and "Value(s): " with all `values` entries otherwise.
-void print_operation_table(int32_t values, int32_t n, int32_t number, int32_t arity,
+// argument for arity 3, and "Value(s): " with all `values` entries otherwise. A
+// stop request cuts a long echo short: false then, true otherwise.
+bool print_operation_table(int32_t values, int32_t n, int32_t number, int32_t arity,
                            const int32_t* table);
 // Free the operations (the size stays) or the vectors of a list. `count` and
 // `length` keep their values, so messages may still show them; reset the list
@@ -136,7 +137,9 @@ void release_conlist(ConList& list);
 // ---------------------------------------------------------------------------
 // Data files. Readers take an empty record and leave it complete or empty.
 // Writers write to a temporary file beside the target and rename it over the
-// target when complete, so a failed write leaves no partial result.
+// target when complete, so a failed write leaves no partial result. Big files
+// take seconds, so readers and writers test the stop flag as they go and answer
+// -21, without a message, when it is set; small files never see it.
 // ---------------------------------------------------------------------------
 [[nodiscard]] StatusCode read_algebra(const char* path, Algebra& algebra);
 [[nodiscard]] StatusCode write_algebra(const char* path, const Algebra& algebra);
@@ -193,8 +196,9 @@ const char* extract_argument_sized(const char* line, char* buffer, size_t size);
 // m > 0, lists read from files must be on exactly m elements; -m, on at least m;
 // 0, on 1 to 9999 (as read_conlist). \zero_congruence{} and \one_congruence{}
 // build partitions of |expected| elements and are refused for 0. Each returns -1,
-// or -2 after reporting the failure and its help; records are filled only on
-// success (except as said for parse_bin_rel).
+// -21 when a reader saw the stop flag (no message), or -2 after reporting the
+// failure and its help; records are filled only on success (except as said for
+// parse_bin_rel).
 // \conlist_file{<file name>}: the whole list; the caller releases it.
 [[nodiscard]] StatusCode read_conlist_argument(const char* line, ConList& list, int32_t expected);
 // \congruence{<congruence argument>}: a partition in least-element form, parsed by
@@ -223,6 +227,7 @@ const char* extract_argument_sized(const char* line, char* buffer, size_t size);
 [[nodiscard]] StatusCode make_zero_partition(Partition& partition);
 [[nodiscard]] StatusCode make_one_partition(Partition& partition);
 // Replaces `list` by the pairs (i, j) whose entries in `partition` are equal, as
-// vectors of length 2 in lexicographic order, each once. -1; or -2 after reporting
-// (too many pairs for a list, or memory), `list` then empty with length 2.
+// vectors of length 2 in lexicographic order, each once. -1; -21 when the stop flag
+// was seen; or -2 after reporting (too many pairs for a list, or memory); `list` is
+// then empty with length 2.
 [[nodiscard]] StatusCode partition_to_pairs(VectorList& list, const Partition& partition);

@@ -214,7 +214,9 @@ StatusCode partition_to_pairs(VectorList& list, const Partition& partition) {
   // Rows in increasing order of i, and inside a row the block of i in increasing
   // order: the pairs come out lexicographically ordered and without repetition.
   int32_t* out = built.data.data();
+  StopClock clock;  // up to 10,000,000 pairs
   for (int32_t i = 0; i < n; ++i) {
+    if (clock.advance(start[lead[i] + 1] - start[lead[i]])) return STATUS_INTERRUPTED;
     for (int32_t m = start[lead[i]]; m < start[lead[i] + 1]; ++m) {
       *out++ = i;
       *out++ = members[static_cast<size_t>(m)];
