@@ -56,7 +56,7 @@ StatusCode create_product_congruence(FILE* parameter_file) {
   if (rc != STATUS_SUCCESS) return rc;
   product.count = 1;
   product.length = universe.count;
-  rc = write_conlist(output_name, product);
+  rc = write_conlist_unless_stopped(output_name, product);
   return rc == STATUS_SUCCESS || rc == STATUS_INTERRUPTED ? rc : STATUS_FAILURE;
 }
 

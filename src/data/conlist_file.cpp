@@ -153,7 +153,9 @@ StatusCode read_conlist(const char* path, ConList& list, int32_t expected) {
   return STATUS_SUCCESS;
 }
 
-StatusCode write_conlist(const char* path, const ConList& list) {
+namespace {
+
+StatusCode write_conlist_file(const char* path, const ConList& list, bool stoppable) {
   const int32_t n = list.length;
   std::vector<int32_t> scratch;
   try {
@@ -167,6 +169,7 @@ StatusCode write_conlist(const char* path, const ConList& list) {
   msg_step("Writing congruence(s) to `%s'.", path);
   OutputFile out;
   if (open_output(path, out) != STATUS_SUCCESS) return STATUS_FAILURE;
+  out.stoppable = stoppable;
   put_number(out, n);
   put_text(out, ",0\n");
   for (int32_t i = 0; i < list.count && !out.failed; ++i) {
@@ -179,4 +182,14 @@ StatusCode write_conlist(const char* path, const ConList& list) {
     put_char(out, '\n');
   }
   return commit_output(out);
+}
+
+}  // namespace
+
+StatusCode write_conlist(const char* path, const ConList& list) {
+  return write_conlist_file(path, list, false);
+}
+
+StatusCode write_conlist_unless_stopped(const char* path, const ConList& list) {
+  return write_conlist_file(path, list, true);
 }

@@ -139,7 +139,8 @@ void release_conlist(ConList& list);
 // Writers write to a temporary file beside the target and rename it over the
 // target when complete, so a failed write leaves no partial result. Big files
 // take seconds, so readers and writers test the stop flag as they go and answer
-// -21, without a message, when it is set; small files never see it.
+// -21, without a message, when it is set (write_conlist excepted); a file smaller
+// than a stretch between two tests of the flag never sees it.
 // ---------------------------------------------------------------------------
 [[nodiscard]] StatusCode read_algebra(const char* path, Algebra& algebra);
 [[nodiscard]] StatusCode write_algebra(const char* path, const Algebra& algebra);
@@ -148,7 +149,11 @@ void release_conlist(ConList& list);
 [[nodiscard]] StatusCode write_vector_list(const char* path, const VectorList& list);
 // expected: 0 any size in [1, 9999]; m > 0 size must be m; -m size at least m.
 [[nodiscard]] StatusCode read_conlist(const char* path, ConList& list, int32_t expected);
+// A congruence list is written in full even when a stop has been requested: the
+// congruence lattice still writes its lists after a stop during its meets.
 [[nodiscard]] StatusCode write_conlist(const char* path, const ConList& list);
+// The same, but a stop request ends a long write with -21 (no file written).
+[[nodiscard]] StatusCode write_conlist_unless_stopped(const char* path, const ConList& list);
 [[nodiscard]] StatusCode write_type_labels(const char* path, const TypeLabelList& labels);
 
 // ---------------------------------------------------------------------------

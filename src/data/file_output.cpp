@@ -153,7 +153,7 @@ StatusCode flush_output(OutputFile& out) {
 }
 
 StatusCode flush_full_buffer(OutputFile& out) {
-  if (!out.failed && stop_requested()) {
+  if (out.stoppable && !out.failed && stop_requested()) {
     out.interrupted = true;
     out.failed = true;
   }

@@ -26,6 +26,7 @@ struct OutputFile {
   size_t used = 0;           // bytes of `buffer` not yet handed to the stream
   bool failed = false;       // a write has failed; nothing more is written
   bool interrupted = false;  // a stop request ended the writing (`failed` is set too)
+  bool stoppable = true;     // whether a stop request may end the writing
 
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
@@ -44,8 +45,8 @@ struct OutputFile {
 
 // Hands a full buffer to the stream, like flush_output, unless a stop has been
 // requested: writing a file of tens of megabytes takes seconds in a sanitizer
-// build, so the stop flag is tested at every full buffer. A stop sets
-// `interrupted` and `failed`; nothing more is written. -1 or -2.
+// build, so the stop flag is tested at every full buffer of a `stoppable` output.
+// A stop sets `interrupted` and `failed`; nothing more is written. -1 or -2.
 [[nodiscard]] StatusCode flush_full_buffer(OutputFile& out);
 
 // Appends text or a decimal number to the output. A failure is remembered in
