@@ -86,5 +86,7 @@ StatusCode product_congruence(const VectorList& universe, const Partition* theta
   msg_end("End of computing a product congruence.");
   msg_output("Product=");
   print_partition(n, result.data());
-  return STATUS_SUCCESS;
+  // A stop request cuts the printing of a long partition short; the result must
+  // then not count as complete.
+  return n >= STEPS_PER_STOP_TEST && stop_requested() ? STATUS_INTERRUPTED : STATUS_SUCCESS;
 }

@@ -111,11 +111,13 @@ void to_block_numbers(int32_t n, int32_t* v);
 void to_least_elements(int32_t n, int32_t* v);
 // Replaces `text` by the text form of the partition `v` (any labelling), the
 // blocks in the order of their least elements: |0-2|1|3-4|. Returns the number of
-// blocks (0 and "|" when n is 0), or -2 after reporting a memory failure (`text`
-// then holds what was built so far).
+// blocks (0 and "|" when n is 0), -21 when the stop flag was seen (tested only for
+// partitions of tens of thousands of elements), or -2 after reporting a memory
+// failure (`text` then holds what was built so far).
 int32_t format_partition(int32_t n, const int32_t* v, std::string& text);
 // Continue the current message line (msg_append): a partition as its text form
-// and " (%2d block(s))"; a vector as ( 0, 1,12); a set as { 0, 1,12}. A vector or
+// and " (%2d block(s))" (nothing when a stop request cut a long one short); a
+// vector as ( 0, 1,12); a set as { 0, 1,12}. A vector or
 // set of length 0 prints as () or {}. Nothing is formatted when the line reaches
 // no channel.
 void print_partition(int32_t n, const int32_t* v);

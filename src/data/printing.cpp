@@ -98,6 +98,7 @@ void print_partition(int32_t n, const int32_t* v) {
   if (result_class_flags() == 0) return;
   std::string text;
   const int32_t blocks = format_partition(n, v, text);
+  if (blocks == STATUS_INTERRUPTED) return;
   if (blocks >= 0) {
     msg_append("%s", text.c_str());
     msg_append(" (%2d block(s))", blocks);
