@@ -129,15 +129,17 @@ TEST(WriteTerm, ExpandsSharedArgumentsInFull) {
   EXPECT_EQ(0u, text.find("V20=(1)=f1(f1(f1("));
 }
 
-// Depth 60 with every argument used twice: 2^60 generator occurrences, which no
-// run could write. A stop request ends the writing with -21 and no message.
-TEST(WriteTerm, StopRequestEndsAnEndlessTerm) {
+// Depth 24 with every argument used twice: 2^24 generator occurrences, a text of
+// about 150 MB, seconds under the sanitizers (and each level more doubles it). A stop
+// request ends the writing early with -21 and no message.
+TEST(WriteTerm, StopRequestEndsALongTerm) {
   ChannelCapture capture(0, 9);
   std::string text;
   stop_flag.store(STOP_REQUESTED);
-  write_chain_term(60, 1, 2, 1, text, STATUS_INTERRUPTED);
+  write_chain_term(24, 1, 2, 1, text, STATUS_INTERRUPTED);
   stop_flag.store(STOP_RUN);
-  EXPECT_EQ(0u, text.find("V60=(1)=f1(f1("));
+  EXPECT_EQ(0u, text.find("V24=(1)=f1(f1("));
+  EXPECT_LT(text.size(), size_t{1} << 20);
   EXPECT_EQ("", capture.log());
 }
 
