@@ -105,14 +105,15 @@ double tuple_total(const Algebra& algebra, double count);
 
 // The term that explains vector `index`: "V<index>=(<entries>)=" followed by the
 // term built from f0, f1, ... and G(<entries>) for generators, expanded in full.
-// The text is emptied first. -1 with the text, or -2 after reporting (the text may
-// then hold a partial result). Works without recursion, so derivations of any
-// depth are safe.
+// The text is emptied first. -1 with the text, -2 after reporting, or -21 without
+// a message when the stop flag was seen (a term expanded in full can be far longer
+// than the run; the text may then hold a partial result). Works without
+// recursion, so derivations of any depth are safe.
 [[nodiscard]] StatusCode write_term(const VectorList& vectors,
                                     const ArgumentStructureList& structures, int32_t index,
                                     std::string& text);
-// Appends the term of vector `index` (without the header) to `text`. -1, or -2
-// after reporting.
+// Appends the term of vector `index` (without the header) to `text`. -1, -21 (stop
+// flag), or -2 after reporting.
 [[nodiscard]] StatusCode write_subterm(const VectorList& vectors,
                                        const ArgumentStructureList& structures, int32_t index,
                                        std::string& text);

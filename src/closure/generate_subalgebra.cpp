@@ -11,21 +11,22 @@ void release_inputs(Algebra& algebra, VectorList& vectors) {
 }
 
 // Reads the three argument lines. -1 with everything loaded, or the failure code
-// after the help texts (the inputs are left for the caller to release).
+// after the help texts (-21 after a stop request, without them; the inputs are left
+// for the caller to release).
 StatusCode read_arguments(FILE* parameter_file, Algebra& algebra, VectorList& vectors,
                           char* output_name) {
   StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_algebra_argument(line_buffer, algebra);
   if (rc != STATUS_SUCCESS) {
-    help_generate_subalgebra();
+    if (rc != STATUS_INTERRUPTED) help_generate_subalgebra();
     return rc;
   }
   rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_vector_list_argument(line_buffer, vectors, algebra.size);
   if (rc != STATUS_SUCCESS) {
-    help_generate_subalgebra();
+    if (rc != STATUS_INTERRUPTED) help_generate_subalgebra();
     return rc;
   }
   rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);

@@ -59,11 +59,15 @@ StatusCode setup_powers(Run& run, int32_t arity) {
   return STATUS_SUCCESS;
 }
 
+// Enters the generators; a list of millions of them takes seconds, so the stop
+// flag is tested along the list as well as before every tuple.
 template <typename Store>
 StatusCode enter_generators(Run& run, Store& store) {
   const int32_t g = run.vectors->count;
   msg_info("The %d generators:", g);
+  StopClock clock;
   for (int32_t i = 0; i < g; ++i) {
+    if (clock.advance(run.k)) return STATUS_INTERRUPTED;
     if (index_generator(run, store, i) != STATUS_SUCCESS) return STATUS_FAILURE;
     if (append_argument_structure(*run.structures, 0, 0, nullptr, i) != STATUS_SUCCESS) {
       return STATUS_FAILURE;
@@ -233,9 +237,10 @@ StatusCode finish_run(const VectorList& vectors, const ArgumentStructureList& st
     msg_end("Brellin's routine aborted.");
     // Terms can be long; build one only when its line reaches a channel.
     std::string term;
-    if (result_class_flags() != 0 &&
-        write_term(vectors, structures, structures.count - 1, term) == STATUS_SUCCESS) {
-      msg_output_more("%s", term.c_str());
+    if (result_class_flags() != 0) {
+      const StatusCode written = write_term(vectors, structures, structures.count - 1, term);
+      if (written == STATUS_INTERRUPTED) return written;
+      if (written == STATUS_SUCCESS) msg_output_more("%s", term.c_str());
     }
     return STATUS_STOPPED_EARLY;
   }

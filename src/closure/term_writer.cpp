@@ -4,7 +4,9 @@
 // Record i describes vector i, and every argument index of a record is below its
 // own, so the expansion always ends. It is done with an explicit stack instead of
 // recursion: a derivation as deep as the number of records cannot exhaust the call
-// stack. The text is expanded in full; a vector used twice is written out twice.
+// stack. The text is expanded in full; a vector used twice is written out twice,
+// so a term can grow exponentially with the depth, and the stop flag is tested
+// along the way.
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -82,7 +84,9 @@ StatusCode write_subterm(const VectorList& vectors, const ArgumentStructureList&
   } catch (const std::bad_alloc&) {
     return fail_at(1);
   }
+  StopClock clock;
   while (!stack.empty()) {
+    if (clock.advance(vectors.length)) return STATUS_INTERRUPTED;
     const int32_t item = stack.back();
     stack.pop_back();
     if (item == kComma || item == kClose) {
@@ -104,9 +108,7 @@ StatusCode write_term(const VectorList& vectors, const ArgumentStructureList& st
     msg_error("%s", kNoMemory);
     return STATUS_FAILURE;
   }
-  if (write_subterm(vectors, structures, index, text) != STATUS_SUCCESS) {
-    msg_error("%s", kNoMemory);
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
+  const StatusCode rc = write_subterm(vectors, structures, index, text);
+  if (rc == STATUS_FAILURE) msg_error("%s", kNoMemory);
+  return rc;
 }

@@ -9,7 +9,7 @@
 // Reads the next three parameter lines as an algebra argument into `algebra` and
 // binary-relation arguments on it into `first` and `second`. -1; otherwise the
 // status of the step that failed: the line reader reports on its own, an argument
-// reader's report is followed by `help()`.
+// reader's report is followed by `help()` (a stop request, -21, is not).
 template <typename Help>
 [[nodiscard]] StatusCode read_algebra_and_relations(FILE* parameter_file, Algebra& algebra,
                                                     VectorList& first, VectorList& second,
@@ -23,7 +23,7 @@ template <typename Help>
       rc = read_bin_rel_argument(line_buffer, line == 1 ? first : second, algebra.size);
     }
     if (rc != STATUS_SUCCESS) {
-      help();
+      if (rc != STATUS_INTERRUPTED) help();
       return rc;
     }
   }

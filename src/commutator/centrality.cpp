@@ -166,12 +166,16 @@ const Variant& find_variant(int32_t selector) {
   std::exit(1);
 }
 
-void report_failure(const Algebra& algebra, const VectorList& elements,
-                    const ArgumentStructureList& structures, const int32_t* partition,
-                    const ConList& list, const Variant& variant, const CentralityProbe& probe) {
+// -1, or -21 when the stop flag was seen while the term was written (nothing is
+// reported then).
+StatusCode report_failure(const Algebra& algebra, const VectorList& elements,
+                          const ArgumentStructureList& structures, const int32_t* partition,
+                          const ConList& list, const Variant& variant,
+                          const CentralityProbe& probe) {
   std::string term;
-  const bool have_term =
-      write_term(elements, structures, structures.count - 1, term) == STATUS_SUCCESS;
+  const StatusCode written = write_term(elements, structures, structures.count - 1, term);
+  if (written == STATUS_INTERRUPTED) return written;
+  const bool have_term = written == STATUS_SUCCESS;
   if (partition != nullptr) {
     msg_result("RESULT: %s(left, right; cong) %s-fails. Details: ", variant.short_name,
                probe.pattern);
@@ -184,6 +188,7 @@ void report_failure(const Algebra& algebra, const VectorList& elements,
     print_partition(list.length, vector_at(list, probe.failed_index));
   }
   if (have_term) msg_output_more("%s", term.c_str());
+  return STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -211,8 +216,7 @@ StatusCode check_centrality(const Algebra& algebra, const VectorList& left,
       msg_result("RESULT: %s(left, right; cong) holds for every cong.", v.short_name);
     }
   } else if (rc == STATUS_STOPPED_EARLY) {
-    report_failure(algebra, elements, structures, partition, list, v, probe);
-    rc = STATUS_SUCCESS;
+    rc = report_failure(algebra, elements, structures, partition, list, v, probe);
   }
   release_vectors(elements);
   release_argument_structures(structures);
@@ -247,7 +251,7 @@ StatusCode read_centrality_arguments(FILE* parameter_file, int32_t selector,
   rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_congruence_or_conlist_argument(line_buffer, a.cong, a.list, a.algebra.size);
-  if (rc != STATUS_SUCCESS) help();
+  if (rc != STATUS_SUCCESS && rc != STATUS_INTERRUPTED) help();
   return rc;
 }
 

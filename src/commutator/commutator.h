@@ -21,7 +21,8 @@
 // each pair (a, b) of `left` in order the vector (a, a, b, b), then for each pair
 // (c, d) of `right` in order the vector (c, d, c, d), each kept only at its first
 // occurrence. `left` and `right` are lists of length 2 with entries in [0, 9999].
-// -1: the list is complete. -2: reported; the list may hold the vectors made so far.
+// -1: the list is complete. -21: the stop flag was seen. -2: reported. After -21
+// and -2 the list may hold the vectors made so far.
 [[nodiscard]] StatusCode make_rectangle_generators(VectorList& list, const VectorList& left,
                                                    const VectorList& right);
 

@@ -41,6 +41,7 @@ StatusCode fill_germ_generators(VectorList& list, int32_t n, const VectorList& t
   std::unordered_set<uint64_t> seen;
   seen.reserve(static_cast<size_t>(tolerance.count));
   for (int32_t i = 0; i < tolerance.count; ++i) {
+    if (stop_due(i)) return STATUS_INTERRUPTED;
     const int32_t* t = vector_at(tolerance, i);
     if (t[0] == t[1]) continue;
     const uint64_t key =
@@ -95,6 +96,8 @@ StatusCode scan_germs(const Algebra& algebra, const VectorList& tolerance,
   for (int32_t i = 0; i < relation.count; ++i) {
     const int32_t* first = vector_at(relation, i);
     for (int32_t j = 0; j < relation.count; ++j) {
+      // Most pairs may be skipped here, so the scan itself tests the stop flag.
+      if (stop_due(j)) return STATUS_INTERRUPTED;
       const int32_t* second = vector_at(relation, j);
       if (first[0] == second[0]) continue;
       const int32_t verdict = check_germ(algebra, tolerance, first[1], first[0], second[1],

@@ -59,6 +59,7 @@ StatusCode append_rectangle(VectorList& list, int32_t e0, int32_t e1, int32_t e2
   return STATUS_FAILURE;
 }
 
+// Relations hold up to 10,000,000 pairs each, so the stop flag is tested along.
 StatusCode fill_rectangles(VectorList& list, const VectorList& left, const VectorList& right) {
   const int32_t bound = entry_bound(left, right);
   PairSet left_pairs;
@@ -66,11 +67,13 @@ StatusCode fill_rectangles(VectorList& list, const VectorList& left, const Vecto
   start_pair_set(left_pairs, bound);
   start_pair_set(right_pairs, bound);
   for (int32_t i = 0; i < left.count; ++i) {
+    if (stop_due(i)) return STATUS_INTERRUPTED;
     const int32_t* p = vector_at(left, i);
     if (!insert(left_pairs, p[0], p[1])) continue;
     if (append_rectangle(list, p[0], p[0], p[1], p[1]) != STATUS_SUCCESS) return STATUS_FAILURE;
   }
   for (int32_t i = 0; i < right.count; ++i) {
+    if (stop_due(i)) return STATUS_INTERRUPTED;
     const int32_t* p = vector_at(right, i);
     if (!insert(right_pairs, p[0], p[1])) continue;
     if (p[0] == p[1] && contains(left_pairs, p[0], p[0])) continue;

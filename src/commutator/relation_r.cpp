@@ -40,8 +40,10 @@ int32_t relation_r_callback(const ClosureContext& context, void* user_data) {
   // longer than the run, so none is built for lines that reach no channel.
   if (result_class_flags_at(message_depth - 1) == 0) return STATUS_SUCCESS;
   std::string term;
-  const bool have_term = write_term(*context.vectors, *context.structures,
-                                    context.structures->count - 1, term) == STATUS_SUCCESS;
+  const StatusCode written =
+      write_term(*context.vectors, *context.structures, context.structures->count - 1, term);
+  if (written == STATUS_INTERRUPTED) return written;
+  const bool have_term = written == STATUS_SUCCESS;
   msg_result_up("(%d,%d) in R(left, right) mod cong.", r[0], r[1]);
   if (have_term) msg_output_more_up("Details: %s", term.c_str());
   return STATUS_SUCCESS;
@@ -99,7 +101,7 @@ StatusCode read_relation_arguments(FILE* parameter_file, RelationArguments& a) {
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_congruence_argument(line_buffer, a.cong, a.algebra.size);
   if (rc != STATUS_SUCCESS) {
-    help_compute_R();
+    if (rc != STATUS_INTERRUPTED) help_compute_R();
     return rc;
   }
   rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);

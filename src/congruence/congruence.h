@@ -81,8 +81,9 @@ int32_t partition_leq(int32_t n, const int32_t* p, const int32_t* q);
 // ORDER_EQUAL .. ORDER_ABOVE of the list: entry a + m*b tells how Ca relates to Cb;
 // ORDER_COVERED marks exactly the pairs where Cb covers Ca (for a list with repeated
 // partitions the codes are those of the plain pairwise comparison followed by one
-// transitive pass). -1, or -2 after reporting "Not enough memory to order
-// partitions." (the matrix is then empty).
+// transitive pass). -1; -21 without a message when the stop flag was seen; or -2
+// after reporting "Not enough memory to order partitions." (the matrix is then
+// empty after -21 and -2).
 [[nodiscard]] StatusCode order_partitions(const ConList& list, std::vector<int32_t>& matrix);
 
 // YES when at most one entry (c, b) of the m x m order matrix is ORDER_COVERED,
@@ -91,8 +92,8 @@ int32_t at_most_one_upper_cover(int32_t m, const int32_t* matrix, int32_t c);
 
 // Collects the congruences of `all` with at most one upper cover into `result`
 // (length n, copies in list order), writing one line per congruence and the
-// "biggest Si factor" line. `result` comes in empty. -1, or -2 after reporting
-// (result then empty).
+// "biggest Si factor" line. `result` comes in empty. -1, -21 when the stop flag was
+// seen while ordering, or -2 after reporting (result then empty).
 [[nodiscard]] StatusCode meet_irreducibles(const ConList& all, ConList& result);
 
 // ---------------------------------------------------------------------------

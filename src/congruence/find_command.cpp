@@ -9,14 +9,14 @@ StatusCode find_and_report(FILE* parameter_file, ConList& list, Partition& congr
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_conlist_argument(line_buffer, list, -1);
   if (rc != STATUS_SUCCESS) {
-    help_find_congruence_number();
+    if (rc != STATUS_INTERRUPTED) help_find_congruence_number();
     return rc;
   }
   rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_congruence_argument(line_buffer, congruence, list.length);
   if (rc != STATUS_SUCCESS) {
-    help_find_congruence_number();
+    if (rc != STATUS_INTERRUPTED) help_find_congruence_number();
     return rc;
   }
   int32_t k = find_in_conlist(congruence.entries.data(), list);

@@ -14,14 +14,14 @@ StatusCode read_arguments(FILE* parameter_file, Algebra& algebra, VectorList& pa
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_algebra_argument(line_buffer, algebra);
   if (rc != STATUS_SUCCESS) {
-    help_generate_congruence();
+    if (rc != STATUS_INTERRUPTED) help_generate_congruence();
     return rc;
   }
   rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_vector_list_argument(line_buffer, pairs, algebra.size);
   if (rc != STATUS_SUCCESS) {
-    help_generate_congruence();
+    if (rc != STATUS_INTERRUPTED) help_generate_congruence();
     return rc;
   }
   if (pairs.length != 2) {

@@ -31,31 +31,39 @@ bool repeats_a_partition(const ConList& list) {
 
 bool below_code(int32_t code) { return code == ORDER_COVERED || code == ORDER_BELOW; }
 
+
 // Steps of the pairwise comparison and the single transitive pass, for lists
-// with repeated partitions.
-void order_literally(const ConList& list, std::vector<int32_t>& R) {
+// with repeated partitions. The transitive pass costs up to m^3 steps (a list of
+// a thousand equal partitions takes seconds), so both parts test the stop flag
+// as they go: false when the run must stop.
+bool order_literally(const ConList& list, std::vector<int32_t>& R) {
   int32_t m = list.count;
   int32_t n = list.length;
+  StopClock clock;
   for (int32_t a = 0; a < m; ++a)
-    for (int32_t b = 0; b < m; ++b)
+    for (int32_t b = 0; b < m; ++b) {
+      if (clock.advance(n)) return false;
       if (a != b && partition_leq(n, vector_at(list, a), vector_at(list, b)) == YES) {
         R[cell(m, a, b)] = ORDER_COVERED;
         R[cell(m, b, a)] = ORDER_COVERS;
       }
+    }
   for (int32_t a = 0; a < m; ++a)
     for (int32_t b = 0; b < m; ++b) {
       if (!below_code(R[cell(m, a, b)])) continue;
+      if (clock.advance(m)) return false;
       for (int32_t c = 0; c < m; ++c)
         if (below_code(R[cell(m, b, c)])) {
           R[cell(m, a, c)] = ORDER_BELOW;
           R[cell(m, c, a)] = ORDER_ABOVE;
         }
     }
+  return true;
 }
 
 // The same codes for a list of distinct partitions, in about m^2 comparisons
-// that mostly stop early, plus bitset work.
-void order_by_bitsets(const ConList& list, std::vector<int32_t>& R) {
+// that mostly stop early, plus bitset work. False when the run must stop.
+bool order_by_bitsets(const ConList& list, std::vector<int32_t>& R) {
   int32_t m = list.count;
   int32_t n = list.length;
   size_t words = (static_cast<size_t>(m) + 63) / 64;
@@ -67,11 +75,14 @@ void order_by_bitsets(const ConList& list, std::vector<int32_t>& R) {
     for (int32_t i = 0; i < n; ++i) count += p[i] == i;
     blocks[a] = count;
   }
+  StopClock clock;
   for (int32_t a = 0; a < m; ++a)
-    for (int32_t b = 0; b < m; ++b)
+    for (int32_t b = 0; b < m; ++b) {
+      if (clock.advance(n)) return false;
       if (a != b && blocks[b] < blocks[a] &&
           partition_leq(n, vector_at(list, a), vector_at(list, b)) == YES)
         up[words * a + b / 64] |= uint64_t{1} << (b % 64);
+    }
   // Members finest first: a member below another has more blocks.
   std::vector<int32_t> by_fineness(static_cast<size_t>(m));
   for (int32_t a = 0; a < m; ++a) by_fineness[a] = a;
@@ -83,6 +94,7 @@ void order_by_bitsets(const ConList& list, std::vector<int32_t>& R) {
     minimal.clear();
     for (int32_t b : by_fineness) {
       if (((ua[b / 64] >> (b % 64)) & 1u) == 0) continue;
+      if (clock.advance(static_cast<int64_t>(minimal.size()) + 1)) return false;
       bool is_minimal = true;
       for (int32_t c : minimal)
         if ((up[words * c + b / 64] >> (b % 64)) & 1u) {
@@ -94,6 +106,7 @@ void order_by_bitsets(const ConList& list, std::vector<int32_t>& R) {
       R[cell(m, b, a)] = is_minimal ? ORDER_COVERS : ORDER_ABOVE;
     }
   }
+  return true;
 }
 
 // The body of meet_irreducibles; `one_upper_cover(i)` answers for member i.
@@ -147,10 +160,12 @@ StatusCode order_partitions(const ConList& list, std::vector<int32_t>& matrix) {
   try {
     matrix.assign(static_cast<size_t>(m) * static_cast<size_t>(m), ORDER_INCOMPARABLE);
     for (int32_t a = 0; a < m; ++a) matrix[cell(m, a, a)] = ORDER_EQUAL;
-    if (repeats_a_partition(list))
-      order_literally(list, matrix);
-    else
-      order_by_bitsets(list, matrix);
+    const bool complete =
+        repeats_a_partition(list) ? order_literally(list, matrix) : order_by_bitsets(list, matrix);
+    if (!complete) {
+      matrix = std::vector<int32_t>();
+      return STATUS_INTERRUPTED;
+    }
   } catch (const std::bad_alloc&) {
     matrix = std::vector<int32_t>();
     msg_error("Not enough memory to order partitions.");

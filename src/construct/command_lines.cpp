@@ -11,7 +11,9 @@ StatusCode next_argument_line(FILE* parameter_file) {
 
 StatusCode read_universe_line(FILE* parameter_file, VectorList& universe, void (*help)()) {
   if (next_argument_line(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
-  if (read_vector_list_argument(line_buffer, universe, UNIVERSE_ENTRY_BOUND) != STATUS_SUCCESS) {
+  const StatusCode rc = read_vector_list_argument(line_buffer, universe, UNIVERSE_ENTRY_BOUND);
+  if (rc == STATUS_INTERRUPTED) return rc;
+  if (rc != STATUS_SUCCESS) {
     help();
     return STATUS_FAILURE;
   }

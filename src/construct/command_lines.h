@@ -22,7 +22,8 @@ constexpr int32_t UNIVERSE_ENTRY_BOUND = 10000;
 [[nodiscard]] StatusCode next_argument_line(FILE* parameter_file);
 
 // Reads the next line as a vector-list argument into `universe` and refuses a
-// length above MAX_COMPONENTS; `help` follows an unreadable argument.
+// length above MAX_COMPONENTS; `help` follows an unreadable argument. -21, without
+// help, when the reader saw the stop flag.
 [[nodiscard]] StatusCode read_universe_line(FILE* parameter_file, VectorList& universe,
                                             void (*help)());
 

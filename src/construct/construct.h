@@ -26,7 +26,8 @@ struct UniverseIndex {
 // Builds `index` over every vector of `list`. When `first` is not null it must hold
 // list.count entries; first[e] receives the least number of a vector equal to
 // vector e. -1 on success; -2 without a message when the memory cannot be had (the
-// index is then empty and the caller may fall back to `find_vector`).
+// index is then empty and the caller may fall back to `find_vector`); -21 when the
+// stop flag was seen (the index is then empty).
 [[nodiscard]] StatusCode build_universe_index(const VectorList& list, UniverseIndex& index,
                                             int32_t* first);
 // The number of the first vector of `list` equal to `v` (list.length entries), or
@@ -45,7 +46,8 @@ int32_t lookup_in_universe(const UniverseIndex& index, const VectorList& list, c
 // operation. -2 after reporting (no component, a product of 10,000 or more
 // elements, algebras that are not similar, a set of vectors not closed under an
 // operation, a table too big, no memory): `result` holds no operations; `universe`
-// may hold the enumerated product, which the caller releases.
+// may hold the enumerated product, which the caller releases. -21 when the stop
+// flag was seen, with `result` and `universe` as after -2.
 [[nodiscard]] StatusCode build_product_algebra(const std::vector<Algebra>& components,
                                                VectorList& universe, Algebra& result);
 
@@ -54,7 +56,7 @@ int32_t lookup_in_universe(const UniverseIndex& index, const VectorList& list, c
 // sizes[i] elements; `index` is the index of `universe` (an empty one means linear
 // search). The table has N^r entries in the index order, N = universe.count.
 // -1 on success; -2 after reporting (N^r too big, no memory, a value vector that is
-// not in `universe`), `table` then empty.
+// not in `universe`), or -21 when the stop flag was seen; `table` then empty.
 [[nodiscard]] StatusCode product_operation_table(const int32_t* sizes,
                                                  const Operation* const* operations,
                                                  const VectorList& universe,
@@ -68,14 +70,15 @@ int32_t lookup_in_universe(const UniverseIndex& index, const VectorList& list, c
 // `partition` (algebra.size entries, any labelling): the blocks numbered in the
 // order of their least elements, each operation evaluated on those least elements.
 // The partition is not checked to be a congruence. -1 on success; -2 after
-// reporting (no memory, a table too big), `result` then holding no operations.
+// reporting (no memory, a table too big) or -21 when the stop flag was seen,
+// `result` then holding no operations.
 [[nodiscard]] StatusCode build_factor_algebra(const Algebra& algebra, const int32_t* partition,
                                               Algebra& result);
 
 // Fills `table` with `operation` of an n-element algebra taken to the m blocks:
 // `block[x]` is the block number of element x (n entries) and `representative[b]`
 // the element that stands for block b (m entries). -1 on success; -2 after
-// reporting (m^arity too big, no memory), `table` then empty.
+// reporting (m^arity too big, no memory) or -21 (stop flag), `table` then empty.
 [[nodiscard]] StatusCode factor_operation_table(int32_t n, int32_t m, const Operation& operation,
                                                 const int32_t* block,
                                                 const int32_t* representative,
@@ -90,7 +93,7 @@ int32_t lookup_in_universe(const UniverseIndex& index, const VectorList& list, c
 // one block. thetas holds universe.length partitions, each covering every entry
 // that occurs at its coordinate. Opens and closes its own message section and ends
 // with the line "Product=" and the partition. -1 on success; -2 after reporting
-// when the result cannot be stored.
+// when the result cannot be stored; -21 when the stop flag was seen.
 [[nodiscard]] StatusCode product_congruence(const VectorList& universe, const Partition* thetas,
                                             std::vector<int32_t>& result);
 

@@ -39,6 +39,11 @@ StatusCode factor_operation_table(int32_t n, int32_t m, const Operation& operati
     power *= n;
   }
   for (int32_t entry = 0; entry < values; ++entry) {
+    // Tables of up to 10,000,000 entries: the stop flag is tested along them.
+    if (stop_due(entry)) {
+      std::vector<int32_t>().swap(table);
+      return STATUS_INTERRUPTED;
+    }
     table[static_cast<size_t>(entry)] = block[operation.table[static_cast<size_t>(source)]];
     for (int32_t w = 0; w < arity; ++w) {
       int32_t from = tuple[static_cast<size_t>(w)];
@@ -92,7 +97,7 @@ StatusCode build_factor_algebra(const Algebra& algebra, const int32_t* partition
     }
     if (rc != STATUS_SUCCESS) {
       release_operations(result);
-      return STATUS_FAILURE;
+      return rc == STATUS_INTERRUPTED ? rc : STATUS_FAILURE;
     }
   }
   return STATUS_SUCCESS;

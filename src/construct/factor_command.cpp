@@ -15,7 +15,7 @@ StatusCode create_factor_algebra(FILE* parameter_file) {
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_algebra_argument(line_buffer, algebra);
   if (rc != STATUS_SUCCESS) {
-    help_create_factor_algebra();
+    if (rc != STATUS_INTERRUPTED) help_create_factor_algebra();
     return rc;
   }
   Partition theta;
@@ -23,7 +23,7 @@ StatusCode create_factor_algebra(FILE* parameter_file) {
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_congruence_argument(line_buffer, theta, algebra.size);
   if (rc != STATUS_SUCCESS) {
-    help_create_factor_algebra();
+    if (rc != STATUS_INTERRUPTED) help_create_factor_algebra();
     return rc;
   }
   char output_name[OUTPUT_NAME_SIZE];

@@ -126,7 +126,14 @@ StatusCode product_operation_table(const int32_t* sizes, const Operation* const*
     return STATUS_FAILURE;
   }
   start_walk(walk, sizes);
+  // A table of 10,000,000 entries over a product of many components takes seconds,
+  // so the stop flag is tested along it.
+  StopClock clock;
   for (int32_t entry = 0; entry < values; ++entry) {
+    if (clock.advance(walk.k)) {
+      std::vector<int32_t>().swap(table);
+      return STATUS_INTERRUPTED;
+    }
     for (int32_t i = 0; i < walk.k; ++i) {
       scratch[static_cast<size_t>(i)] =
           operations[i]->table[static_cast<size_t>(walk.component_index[static_cast<size_t>(i)])];
@@ -183,7 +190,9 @@ StatusCode build_product_algebra(const std::vector<Algebra>& components, VectorL
   }
 
   UniverseIndex index;
-  if (build_universe_index(universe, index, nullptr) != STATUS_SUCCESS) index = UniverseIndex();
+  const StatusCode indexed = build_universe_index(universe, index, nullptr);
+  if (indexed == STATUS_INTERRUPTED) return indexed;
+  if (indexed != STATUS_SUCCESS) index = UniverseIndex();
   for (size_t position = 0;; ++position) {
     if (position >= components[0].operations.size()) {
       for (size_t i = 1; i < components.size(); ++i) {

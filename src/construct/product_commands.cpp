@@ -3,21 +3,25 @@
 // vectors, and write it (and, for the direct product, the universe) to the named
 // files.
 //
-// Both commands answer every failure with -2 after it has been reported, and write
-// their closing line only on success. The records are owned by locals, so every
+// Both commands answer every failure with -2 after it has been reported, and a stop
+// request seen while reading, building or writing with -21; they write their
+// closing line only on success. The records are owned by locals, so every
 // path releases what it loaded.
 #include "construct/command_lines.h"
 #include "construct/construct.h"
 
 namespace {
 
-// Reads the k component lines; -1, or -2 after reporting with `help`.
+// Reads the k component lines; -1, -21 (stop flag), or -2 after reporting with
+// `help`.
 StatusCode read_components(FILE* parameter_file, std::vector<Algebra>& components,
                            void (*help)()) {
   const int32_t k = static_cast<int32_t>(components.size());
   for (Algebra& component : components) {
     if (next_argument_line(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
-    if (read_algebra_argument(line_buffer, component) != STATUS_SUCCESS) {
+    const StatusCode rc = read_algebra_argument(line_buffer, component);
+    if (rc == STATUS_INTERRUPTED) return rc;
+    if (rc != STATUS_SUCCESS) {
       msg_notice("%d algebra description lines needed.", k);
       help();
       return STATUS_FAILURE;
@@ -38,13 +42,24 @@ StatusCode check_universe(const VectorList& universe, const std::vector<Algebra>
                                                                        : STATUS_FAILURE;
 }
 
+// Builds the algebra and writes it, then writes the universe when `universe_name`
+// is given; the status of the first step that fails.
+StatusCode build_and_write(const std::vector<Algebra>& components, VectorList& universe,
+                           const char* algebra_name, const char* universe_name) {
+  Algebra result;
+  StatusCode rc = build_product_algebra(components, universe, result);
+  if (rc == STATUS_SUCCESS) rc = write_algebra(algebra_name, result);
+  if (rc == STATUS_SUCCESS && universe_name != nullptr) {
+    rc = write_vector_list(universe_name, universe);
+  }
+  return rc == STATUS_SUCCESS || rc == STATUS_INTERRUPTED ? rc : STATUS_FAILURE;
+}
+
 // The body of \create_subproduct_algebra after its section line.
 StatusCode create_subproduct_algebra(FILE* parameter_file) {
   VectorList universe;
-  if (read_universe_line(parameter_file, universe, help_create_subproduct_algebra) !=
-      STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
+  StatusCode rc = read_universe_line(parameter_file, universe, help_create_subproduct_algebra);
+  if (rc != STATUS_SUCCESS) return rc;
   const int32_t k = universe.length;
   if (universe.count == 0) {
     msg_result("The universe of this algebra is empty, it cannot be created.");
@@ -52,24 +67,19 @@ StatusCode create_subproduct_algebra(FILE* parameter_file) {
   }
   std::vector<Algebra> components;
   if (resize_or_report(components, static_cast<size_t>(k), "store algebras",
-                       help_create_subproduct_algebra) != STATUS_SUCCESS ||
-      read_components(parameter_file, components, help_create_subproduct_algebra) !=
-          STATUS_SUCCESS ||
-      check_universe(universe, components) != STATUS_SUCCESS) {
+                       help_create_subproduct_algebra) != STATUS_SUCCESS) {
     return STATUS_FAILURE;
   }
+  rc = read_components(parameter_file, components, help_create_subproduct_algebra);
+  if (rc != STATUS_SUCCESS) return rc;
+  if (check_universe(universe, components) != STATUS_SUCCESS) return STATUS_FAILURE;
   char output_name[OUTPUT_NAME_SIZE];
   if (read_output_line(parameter_file, output_name, "%d algebra lines and an output line needed.",
                        k, help_create_subproduct_algebra,
                        help_algebra_file_format) != STATUS_SUCCESS) {
     return STATUS_FAILURE;
   }
-  Algebra result;
-  if (build_product_algebra(components, universe, result) != STATUS_SUCCESS ||
-      write_algebra(output_name, result) != STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
+  return build_and_write(components, universe, output_name, nullptr);
 }
 
 // The body of \create_direct_product after its section line.
@@ -89,11 +99,11 @@ StatusCode create_direct_product(FILE* parameter_file) {
   }
   std::vector<Algebra> components;
   if (resize_or_report(components, static_cast<size_t>(k), "store algebras",
-                       help_create_direct_product) != STATUS_SUCCESS ||
-      read_components(parameter_file, components, help_create_direct_product) !=
-          STATUS_SUCCESS) {
+                       help_create_direct_product) != STATUS_SUCCESS) {
     return STATUS_FAILURE;
   }
+  const StatusCode rc = read_components(parameter_file, components, help_create_direct_product);
+  if (rc != STATUS_SUCCESS) return rc;
   const char* notice = "%d algebra lines and two output lines needed.";
   char algebra_name[OUTPUT_NAME_SIZE];
   char universe_name[OUTPUT_NAME_SIZE];
@@ -105,27 +115,23 @@ StatusCode create_direct_product(FILE* parameter_file) {
   }
   VectorList universe;
   universe.length = k;
-  Algebra result;
-  if (build_product_algebra(components, universe, result) != STATUS_SUCCESS ||
-      write_algebra(algebra_name, result) != STATUS_SUCCESS ||
-      write_vector_list(universe_name, universe) != STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
+  return build_and_write(components, universe, algebra_name, universe_name);
 }
 
 }  // namespace
 
 StatusCode command_create_subproduct_algebra(FILE* parameter_file) {
   msg_begin("Creating an algebra in a subproduct.");
-  if (create_subproduct_algebra(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
+  const StatusCode rc = create_subproduct_algebra(parameter_file);
+  if (rc != STATUS_SUCCESS) return rc;
   msg_end("End of creating an algebra in a subproduct.");
   return STATUS_SUCCESS;
 }
 
 StatusCode command_create_direct_product(FILE* parameter_file) {
   msg_begin("Creating a direct product.");
-  if (create_direct_product(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
+  const StatusCode rc = create_direct_product(parameter_file);
+  if (rc != STATUS_SUCCESS) return rc;
   msg_end("End of creating a direct product.");
   return STATUS_SUCCESS;
 }

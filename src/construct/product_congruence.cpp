@@ -24,18 +24,24 @@ bool related(const VectorList& universe, const Partition* thetas, int32_t e, int
   return true;
 }
 
-// Pairwise comparison; `result` holds the zero partition on entry.
-void merge_related_pairs(const VectorList& universe, const Partition* thetas, int32_t* result) {
+// Pairwise comparison; `result` holds the zero partition on entry. -1, or -21 when
+// the stop flag was seen (the comparison takes n^2 steps).
+StatusCode merge_related_pairs(const VectorList& universe, const Partition* thetas,
+                               int32_t* result) {
   const int32_t n = universe.count;
+  StopClock clock;
   for (int32_t e = 0; e < n; ++e) {
+    if (clock.advance(int64_t{n} * universe.length)) return STATUS_INTERRUPTED;
     for (int32_t f = 0; f < n; ++f) {
       if (related(universe, thetas, e, f)) join_blocks(e, f, n, result);
     }
   }
+  return STATUS_SUCCESS;
 }
 
 // Puts the least related vector into result[e] through a hash index of the block
-// vectors; -1, or -2 without a message when the memory cannot be had.
+// vectors; -1, -21 when the stop flag was seen, or -2 without a message when the
+// memory cannot be had.
 StatusCode hash_related_vectors(const VectorList& universe, const Partition* thetas,
                                 int32_t* result) {
   VectorList blocks;
@@ -47,7 +53,9 @@ StatusCode hash_related_vectors(const VectorList& universe, const Partition* the
   } catch (const std::bad_alloc&) {
     return STATUS_FAILURE;
   }
+  StopClock clock;  // a list may hold 10,000,000 vectors
   for (int32_t e = 0; e < universe.count; ++e) {
+    if (clock.advance(universe.length)) return STATUS_INTERRUPTED;
     const int32_t* u = vector_at(universe, e);
     int32_t* b = vector_at(blocks, e);
     for (int32_t i = 0; i < universe.length; ++i) {
@@ -69,12 +77,16 @@ StatusCode product_congruence(const VectorList& universe, const Partition* theta
     msg_error("Not enough memory to store product congruence.");
     return STATUS_FAILURE;
   }
-  if (hash_related_vectors(universe, thetas, result.data()) != STATUS_SUCCESS) {
+  StatusCode rc = hash_related_vectors(universe, thetas, result.data());
+  if (rc == STATUS_FAILURE) {
     for (int32_t e = 0; e < n; ++e) result[static_cast<size_t>(e)] = e;
-    merge_related_pairs(universe, thetas, result.data());
+    rc = merge_related_pairs(universe, thetas, result.data());
   }
+  if (rc != STATUS_SUCCESS) return rc;
   msg_end("End of computing a product congruence.");
   msg_output("Product=");
   print_partition(n, result.data());
-  return STATUS_SUCCESS;
+  // A stop request cuts the printing of a long partition short; the result must
+  // then not count as complete.
+  return n >= STEPS_PER_STOP_TEST && stop_requested() ? STATUS_INTERRUPTED : STATUS_SUCCESS;
 }

@@ -2,8 +2,8 @@
 // coordinate and the output file, compute the product congruence on the list and
 // write it as a congruence list of one row.
 //
-// Every failure returns -2 after it has been reported; the closing line is written
-// only on success. The records are owned by locals, so every path releases what it
+// Every failure returns -2 after it has been reported, a stop request seen while
+// reading, computing or writing -21; the closing line is written only on success. The records are owned by locals, so every path releases what it
 // loaded.
 #include "construct/command_lines.h"
 #include "construct/construct.h"
@@ -13,9 +13,8 @@ namespace {
 // The body of \product_congruence after its section line.
 StatusCode create_product_congruence(FILE* parameter_file) {
   VectorList universe;
-  if (read_universe_line(parameter_file, universe, help_product_congruence) != STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
+  StatusCode rc = read_universe_line(parameter_file, universe, help_product_congruence);
+  if (rc != STATUS_SUCCESS) return rc;
   const int32_t k = universe.length;
   // Without vectors every coordinate would have size 0 and the congruence no
   // element; there is nothing to compute or to write.
@@ -37,8 +36,10 @@ StatusCode create_product_congruence(FILE* parameter_file) {
   }
   for (int32_t i = 0; i < k; ++i) {
     if (next_argument_line(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
-    if (read_congruence_argument(line_buffer, thetas[static_cast<size_t>(i)],
-                                 -sizes[static_cast<size_t>(i)]) != STATUS_SUCCESS) {
+    rc = read_congruence_argument(line_buffer, thetas[static_cast<size_t>(i)],
+                                  -sizes[static_cast<size_t>(i)]);
+    if (rc == STATUS_INTERRUPTED) return rc;
+    if (rc != STATUS_SUCCESS) {
       msg_notice("%d congruence description lines needed.", k);
       help_product_congruence();
       return STATUS_FAILURE;
@@ -51,19 +52,20 @@ StatusCode create_product_congruence(FILE* parameter_file) {
     return STATUS_FAILURE;
   }
   ConList product;
-  if (product_congruence(universe, thetas.data(), product.data) != STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
+  rc = product_congruence(universe, thetas.data(), product.data);
+  if (rc != STATUS_SUCCESS) return rc;
   product.count = 1;
   product.length = universe.count;
-  return write_conlist(output_name, product) == STATUS_SUCCESS ? STATUS_SUCCESS : STATUS_FAILURE;
+  rc = write_conlist_unless_stopped(output_name, product);
+  return rc == STATUS_SUCCESS || rc == STATUS_INTERRUPTED ? rc : STATUS_FAILURE;
 }
 
 }  // namespace
 
 StatusCode command_product_congruence(FILE* parameter_file) {
   msg_begin("Creating a product congruence.");
-  if (create_product_congruence(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
+  const StatusCode rc = create_product_congruence(parameter_file);
+  if (rc != STATUS_SUCCESS) return rc;
   msg_end("End of creating a product congruence.");
   return STATUS_SUCCESS;
 }

@@ -40,7 +40,13 @@ StatusCode build_universe_index(const VectorList& list, UniverseIndex& index, in
     return STATUS_FAILURE;
   }
   index.mask = capacity - 1;
+  StopClock clock;  // a list may hold 10,000,000 vectors
   for (int32_t e = 0; e < list.count; ++e) {
+    if (clock.advance(list.length)) {
+      index.slots.clear();
+      index.mask = 0;
+      return STATUS_INTERRUPTED;
+    }
     const int32_t* v = vector_at(list, e);
     uint64_t slot = hash_entries(v, list.length) & index.mask;
     int32_t found = e;

@@ -21,10 +21,14 @@ StatusCode format_failure() {
   return STATUS_FAILURE;
 }
 
-// Reads the values of one operation into `table`; -1 or -2 after reporting.
+// Reads the values of one operation into `table`; -1, -21 when the stop flag was
+// seen (a table of 10,000,000 values takes seconds in a sanitizer build), or -2
+// after reporting.
 StatusCode read_values(InputFile& in, int32_t n, std::vector<int32_t>& table) {
   const uint32_t delimiters = DELIMIT_LINE_END | DELIMIT_BLANK;
-  for (int32_t& entry : table) {
+  for (size_t k = 0; k < table.size(); ++k) {
+    if (stop_due(static_cast<int64_t>(k))) return STATUS_INTERRUPTED;  // k values read
+    int32_t& entry = table[k];
     int32_t value = read_file_number(in, delimiters);
     if (value == NUMBER_ERROR) {
       msg_error("Error reading value of operation (bad delimiter?).");
@@ -40,8 +44,8 @@ StatusCode read_values(InputFile& in, int32_t n, std::vector<int32_t>& table) {
 }
 
 // Reads operation `number` of an n-element algebra and appends it to `operations`.
-// -1, NO_MORE_OPERATIONS when the file ends where an arity was due, or -2 after
-// reporting (nothing appended).
+// -1, NO_MORE_OPERATIONS when the file ends where an arity was due, -21 when the
+// stop flag was seen, or -2 after reporting (nothing appended but after -21).
 StatusCode read_operation(InputFile& in, int32_t n, std::vector<Operation>& operations,
                           int32_t number) {
   int32_t arity = read_file_number(in, DELIMIT_LINE_END);
@@ -82,13 +86,14 @@ StatusCode read_operation(InputFile& in, int32_t n, std::vector<Operation>& oper
     return rc;
   }
   // The echo can be long (up to 10,000,000 values); skip it when it reaches no channel.
-  if (log_class_flags() != 0) {
-    print_operation_table(values, n, number, arity, operation.table.data());
+  if (log_class_flags() != 0 &&
+      !print_operation_table(values, n, number, arity, operation.table.data())) {
+    return STATUS_INTERRUPTED;
   }
   return STATUS_SUCCESS;
 }
 
-// Reads every operation of the file behind the size; -1 or -2 after reporting.
+// Reads every operation of the file behind the size; -1, -21 or -2 after reporting.
 StatusCode read_operations(InputFile& in, Algebra& algebra) {
   for (int32_t number = 0;; ++number) {
     StatusCode rc = read_operation(in, algebra.size, algebra.operations, number);
@@ -125,7 +130,8 @@ StatusCode read_algebra(const char* path, Algebra& algebra) {
   msg_input("Number of elements: %d", size);
   Algebra result;
   result.size = size;
-  if (read_operations(in, result) != STATUS_SUCCESS) return STATUS_FAILURE;
+  StatusCode rc = read_operations(in, result);
+  if (rc != STATUS_SUCCESS) return rc == STATUS_INTERRUPTED ? rc : STATUS_FAILURE;
   msg_end("End of reading algebra.");
   algebra = std::move(result);
   return STATUS_SUCCESS;
@@ -145,7 +151,7 @@ StatusCode write_algebra(const char* path, const Algebra& algebra) {
       msg_error("Cannot write algebra: (size)^(arity) too big.");
       return STATUS_FAILURE;  // `out` removes the unfinished file
     }
-    for (int32_t k = 0; k < values; ++k) {
+    for (int32_t k = 0; k < values && !out.failed; ++k) {
       put_number(out, operation.table[static_cast<size_t>(k)]);
       put_char(out, '\n');
     }

@@ -63,9 +63,10 @@ StatusCode pick_congruence_from_file(const char* text, Partition& partition, int
                                    help_congruence_argument);
   if (rest == nullptr) return STATUS_FAILURE;
   ConList list;
-  if (read_conlist(name, list, expected) != STATUS_SUCCESS) {
+  const StatusCode rc = read_conlist(name, list, expected);
+  if (rc != STATUS_SUCCESS) {
     release_conlist(list);
-    return STATUS_FAILURE;
+    return rc == STATUS_INTERRUPTED ? rc : STATUS_FAILURE;
   }
   int32_t k = 0;
   if (read_congruence_number(rest, list, k) != STATUS_SUCCESS) {
@@ -164,8 +165,9 @@ StatusCode parse_bin_rel(const char* text, VectorList& list, int32_t size) {
       return STATUS_FAILURE;
     }
     Partition partition;
-    if (parse_congruence(argument, partition, size) != STATUS_SUCCESS) return STATUS_FAILURE;
-    if (partition_to_pairs(list, partition) != STATUS_SUCCESS) return STATUS_FAILURE;
+    StatusCode rc = parse_congruence(argument, partition, size);
+    if (rc == STATUS_SUCCESS) rc = partition_to_pairs(list, partition);
+    if (rc != STATUS_SUCCESS) return rc == STATUS_INTERRUPTED ? rc : STATUS_FAILURE;
     msg_input("The binrel is this congruence.");
     return STATUS_SUCCESS;
   }
@@ -174,7 +176,8 @@ StatusCode parse_bin_rel(const char* text, VectorList& list, int32_t size) {
                       help_bin_rel_argument) == nullptr) {
       return STATUS_FAILURE;
     }
-    if (read_vector_list(argument, list, size) != STATUS_SUCCESS) return STATUS_FAILURE;
+    const StatusCode rc = read_vector_list(argument, list, size);
+    if (rc != STATUS_SUCCESS) return rc == STATUS_INTERRUPTED ? rc : STATUS_FAILURE;
     if (list.length != 2) {
       // The vectors read stay in the list; the caller releases them.
       msg_error("The length of these vectors must be 2, and not %d.", list.length);

@@ -55,7 +55,7 @@ int64_t count_congruences(InputFile& in) {
 }
 
 // Reads congruence `index` (list.length entries, file line index + 2) and appends
-// it in least-element form; -1 or -2 after reporting.
+// it in least-element form; -1, -21 (stop flag) or -2 after reporting.
 StatusCode read_congruence(InputFile& in, ConList& list, int32_t index) {
   const int32_t n = list.length;
   if (next_char(in) != ',') {
@@ -65,6 +65,8 @@ StatusCode read_congruence(InputFile& in, ConList& list, int32_t index) {
   const size_t start = list.data.size();
   try {
     for (int32_t j = 0; j < n; ++j) {
+      // Some callers put no upper limit on the length.
+      if (stop_due(j)) return STATUS_INTERRUPTED;
       bool last = j + 1 == n;
       int32_t entry = read_file_number(in, last ? DELIMIT_LINE_END : DELIMIT_COMMA);
       if (entry == NUMBER_ERROR) {
@@ -88,7 +90,8 @@ StatusCode read_congruence(InputFile& in, ConList& list, int32_t index) {
   return STATUS_SUCCESS;
 }
 
-// Reads the `count` congruences of the body into `list`; -1 or -2 after reporting.
+// Reads the `count` congruences of the body into `list`; -1, -21 when the stop
+// flag was seen, or -2 after reporting.
 StatusCode read_congruences(InputFile& in, ConList& list, int32_t count) {
   try {
     list.data.reserve(entries_to_reserve(in, int64_t{count} * list.length));
@@ -97,8 +100,11 @@ StatusCode read_congruences(InputFile& in, ConList& list, int32_t count) {
     return format_failure();
   }
   const bool echo = log_class_flags() != 0;
+  StopClock clock;
   for (int32_t i = 0; i < count; ++i) {
-    if (read_congruence(in, list, i) != STATUS_SUCCESS) return STATUS_FAILURE;
+    if (clock.advance(list.length)) return STATUS_INTERRUPTED;
+    StatusCode rc = read_congruence(in, list, i);
+    if (rc != STATUS_SUCCESS) return rc;
     list.count = i + 1;
     if (echo) {
       msg_info("C%3d: ", i);
@@ -138,9 +144,8 @@ StatusCode read_conlist(const char* path, ConList& list, int32_t expected) {
   if (count == 0) {
     msg_warning("No congruences in the file, is this OK?");
   } else {
-    if (read_congruences(in, result, static_cast<int32_t>(count)) != STATUS_SUCCESS) {
-      return STATUS_FAILURE;
-    }
+    StatusCode rc = read_congruences(in, result, static_cast<int32_t>(count));
+    if (rc != STATUS_SUCCESS) return rc;
     if (has_more_input(in)) msg_warning("Conlist file longer than expected.");
   }
   msg_end("End of reading congruences.");
@@ -148,7 +153,9 @@ StatusCode read_conlist(const char* path, ConList& list, int32_t expected) {
   return STATUS_SUCCESS;
 }
 
-StatusCode write_conlist(const char* path, const ConList& list) {
+namespace {
+
+StatusCode write_conlist_file(const char* path, const ConList& list, bool stoppable) {
   const int32_t n = list.length;
   std::vector<int32_t> scratch;
   try {
@@ -162,6 +169,7 @@ StatusCode write_conlist(const char* path, const ConList& list) {
   msg_step("Writing congruence(s) to `%s'.", path);
   OutputFile out;
   if (open_output(path, out) != STATUS_SUCCESS) return STATUS_FAILURE;
+  out.stoppable = stoppable;
   put_number(out, n);
   put_text(out, ",0\n");
   for (int32_t i = 0; i < list.count && !out.failed; ++i) {
@@ -174,4 +182,14 @@ StatusCode write_conlist(const char* path, const ConList& list) {
     put_char(out, '\n');
   }
   return commit_output(out);
+}
+
+}  // namespace
+
+StatusCode write_conlist(const char* path, const ConList& list) {
+  return write_conlist_file(path, list, false);
+}
+
+StatusCode write_conlist_unless_stopped(const char* path, const ConList& list) {
+  return write_conlist_file(path, list, true);
 }

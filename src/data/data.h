@@ -111,11 +111,13 @@ void to_block_numbers(int32_t n, int32_t* v);
 void to_least_elements(int32_t n, int32_t* v);
 // Replaces `text` by the text form of the partition `v` (any labelling), the
 // blocks in the order of their least elements: |0-2|1|3-4|. Returns the number of
-// blocks (0 and "|" when n is 0), or -2 after reporting a memory failure (`text`
-// then holds what was built so far).
+// blocks (0 and "|" when n is 0), -21 when the stop flag was seen (tested only for
+// partitions of tens of thousands of elements), or -2 after reporting a memory
+// failure (`text` then holds what was built so far).
 int32_t format_partition(int32_t n, const int32_t* v, std::string& text);
 // Continue the current message line (msg_append): a partition as its text form
-// and " (%2d block(s))"; a vector as ( 0, 1,12); a set as { 0, 1,12}. A vector or
+// and " (%2d block(s))" (nothing when a stop request cut a long one short); a
+// vector as ( 0, 1,12); a set as { 0, 1,12}. A vector or
 // set of length 0 prints as () or {}. Nothing is formatted when the line reaches
 // no channel.
 void print_partition(int32_t n, const int32_t* v);
@@ -123,8 +125,9 @@ void print_vector(int32_t length, const int32_t* v);
 void print_set(int32_t length, const int32_t* v);
 // Echoes operation `number` (fnumber) of an n-element algebra on lines begun with
 // msg_info: a value row for arity 1, a square for arity 2, one square per third
-// argument for arity 3, and "Value(s): " with all `values` entries otherwise.
-void print_operation_table(int32_t values, int32_t n, int32_t number, int32_t arity,
+// argument for arity 3, and "Value(s): " with all `values` entries otherwise. A
+// stop request cuts a long echo short: false then, true otherwise.
+bool print_operation_table(int32_t values, int32_t n, int32_t number, int32_t arity,
                            const int32_t* table);
 // Free the operations (the size stays) or the vectors of a list. `count` and
 // `length` keep their values, so messages may still show them; reset the list
@@ -136,7 +139,10 @@ void release_conlist(ConList& list);
 // ---------------------------------------------------------------------------
 // Data files. Readers take an empty record and leave it complete or empty.
 // Writers write to a temporary file beside the target and rename it over the
-// target when complete, so a failed write leaves no partial result.
+// target when complete, so a failed write leaves no partial result. Big files
+// take seconds, so readers and writers test the stop flag as they go and answer
+// -21, without a message, when it is set (write_conlist excepted); a file smaller
+// than a stretch between two tests of the flag never sees it.
 // ---------------------------------------------------------------------------
 [[nodiscard]] StatusCode read_algebra(const char* path, Algebra& algebra);
 [[nodiscard]] StatusCode write_algebra(const char* path, const Algebra& algebra);
@@ -145,7 +151,11 @@ void release_conlist(ConList& list);
 [[nodiscard]] StatusCode write_vector_list(const char* path, const VectorList& list);
 // expected: 0 any size in [1, 9999]; m > 0 size must be m; -m size at least m.
 [[nodiscard]] StatusCode read_conlist(const char* path, ConList& list, int32_t expected);
+// A congruence list is written in full even when a stop has been requested: the
+// congruence lattice still writes its lists after a stop during its meets.
 [[nodiscard]] StatusCode write_conlist(const char* path, const ConList& list);
+// The same, but a stop request ends a long write with -21 (no file written).
+[[nodiscard]] StatusCode write_conlist_unless_stopped(const char* path, const ConList& list);
 [[nodiscard]] StatusCode write_type_labels(const char* path, const TypeLabelList& labels);
 
 // ---------------------------------------------------------------------------
@@ -195,8 +205,9 @@ const char* extract_argument_sized(const char* line, char* buffer, size_t size);
 // m > 0, lists read from files must be on exactly m elements; -m, on at least m;
 // 0, on 1 to 9999 (as read_conlist). \zero_congruence{} and \one_congruence{}
 // build partitions of |expected| elements and are refused for 0. Each returns -1,
-// or -2 after reporting the failure and its help; records are filled only on
-// success (except as said for parse_bin_rel).
+// -21 when a reader saw the stop flag (no message), or -2 after reporting the
+// failure and its help; records are filled only on success (except as said for
+// parse_bin_rel).
 // \conlist_file{<file name>}: the whole list; the caller releases it.
 [[nodiscard]] StatusCode read_conlist_argument(const char* line, ConList& list, int32_t expected);
 // \congruence{<congruence argument>}: a partition in least-element form, parsed by
@@ -225,6 +236,7 @@ const char* extract_argument_sized(const char* line, char* buffer, size_t size);
 [[nodiscard]] StatusCode make_zero_partition(Partition& partition);
 [[nodiscard]] StatusCode make_one_partition(Partition& partition);
 // Replaces `list` by the pairs (i, j) whose entries in `partition` are equal, as
-// vectors of length 2 in lexicographic order, each once. -1; or -2 after reporting
-// (too many pairs for a list, or memory), `list` then empty with length 2.
+// vectors of length 2 in lexicographic order, each once. -1; -21 when the stop flag
+// was seen; or -2 after reporting (too many pairs for a list, or memory); `list` is
+// then empty with length 2.
 [[nodiscard]] StatusCode partition_to_pairs(VectorList& list, const Partition& partition);

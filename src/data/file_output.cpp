@@ -78,6 +78,7 @@ OpenFailure open_target(const char* path, OutputFile& out) {
   }
   out.used = 0;
   out.failed = false;
+  out.interrupted = false;
 
   // A link is replaced, never followed: lstat sees the entry itself.
   int mode = recorded_output_mode(path);
@@ -156,12 +157,20 @@ StatusCode flush_output(OutputFile& out) {
   return out.failed ? STATUS_FAILURE : STATUS_SUCCESS;
 }
 
+StatusCode flush_full_buffer(OutputFile& out) {
+  if (out.stoppable && !out.failed && stop_requested()) {
+    out.interrupted = true;
+    out.failed = true;
+  }
+  return flush_output(out);
+}
+
 void put_text(OutputFile& out, const char* text) {
   while (*text != '\0') put_char(out, *text++);
 }
 
 void put_number(OutputFile& out, int32_t number) {
-  if (out.capacity - out.used < 12 && flush_output(out) != STATUS_SUCCESS) return;
+  if (out.capacity - out.used < 12 && flush_full_buffer(out) != STATUS_SUCCESS) return;
   char* p = out.buffer.get() + out.used;
   uint32_t magnitude = static_cast<uint32_t>(number);
   if (number < 0) {
@@ -180,6 +189,7 @@ void put_number(OutputFile& out, int32_t number) {
 
 StatusCode commit_output(OutputFile& out) {
   if (commit_target(out) == STATUS_SUCCESS) return STATUS_SUCCESS;
+  if (out.interrupted) return STATUS_INTERRUPTED;
   msg_error("Error writing file.");
   return STATUS_FAILURE;
 }

@@ -27,6 +27,8 @@ struct OutputFile {
   size_t capacity = 0;
   size_t used = 0;           // bytes of `buffer` not yet handed to the stream
   bool failed = false;       // a write has failed; nothing more is written
+  bool interrupted = false;  // a stop request ended the writing (`failed` is set too)
+  bool stoppable = true;     // whether a stop request may end the writing
 
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
@@ -59,18 +61,25 @@ OutputNameState clear_output_name(const char* name, int& mode);
 // write has failed (now or earlier).
 [[nodiscard]] StatusCode flush_output(OutputFile& out);
 
+// Hands a full buffer to the stream, like flush_output, unless a stop has been
+// requested: writing a file of tens of megabytes takes seconds in a sanitizer
+// build, so the stop flag is tested at every full buffer of a `stoppable` output.
+// A stop sets `interrupted` and `failed`; nothing more is written. -1 or -2.
+[[nodiscard]] StatusCode flush_full_buffer(OutputFile& out);
+
 // Appends text or a decimal number to the output. A failure is remembered in
 // `failed` and reported by the next flush_output or commit_output.
 void put_text(OutputFile& out, const char* text);
 void put_number(OutputFile& out, int32_t number);
 inline void put_char(OutputFile& out, char c) {
-  if (out.used == out.capacity && flush_output(out) != STATUS_SUCCESS) return;
+  if (out.used == out.capacity && flush_full_buffer(out) != STATUS_SUCCESS) return;
   out.buffer[out.used++] = c;
 }
 
 // Flushes and closes the output and renames the temporary file over the target.
-// -1 with the complete file in place, or -2 after removing the temporary file (the
-// target is then untouched) and reporting "Error writing file.".
+// -1 with the complete file in place; -21 without a message when a stop request
+// ended the writing; or -2 after reporting "Error writing file.". After -21 and
+// -2 the temporary file is removed and the target untouched.
 [[nodiscard]] StatusCode commit_output(OutputFile& out);
 
 // Closes the output and removes what was written. Safe on a closed handle.

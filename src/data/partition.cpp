@@ -140,7 +140,9 @@ int32_t format_partition(int32_t n, const int32_t* v, std::string& text) {
   try {
     char number[16];
     text.push_back('|');
+    StopClock clock;  // a partition may have 10,000,000 elements (a product congruence)
     for (int32_t b = 0; b < blocks; ++b) {
+      if (clock.advance(start[b + 1] - start[b] + 1)) return STATUS_INTERRUPTED;
       for (int32_t m = start[b]; m < start[b + 1]; ++m) {
         if (m > start[b]) text.push_back('-');
         text.append(number, static_cast<size_t>(write_decimal(members[m], number)));
@@ -214,7 +216,9 @@ StatusCode partition_to_pairs(VectorList& list, const Partition& partition) {
   // Rows in increasing order of i, and inside a row the block of i in increasing
   // order: the pairs come out lexicographically ordered and without repetition.
   int32_t* out = built.data.data();
+  StopClock clock;  // up to 10,000,000 pairs
   for (int32_t i = 0; i < n; ++i) {
+    if (clock.advance(start[lead[i] + 1] - start[lead[i]])) return STATUS_INTERRUPTED;
     for (int32_t m = start[lead[i]]; m < start[lead[i] + 1]; ++m) {
       *out++ = i;
       *out++ = members[static_cast<size_t>(m)];

@@ -65,10 +65,21 @@ void print_bracketed(int32_t length, const int32_t* v, const char* open, const c
   flush(line);
 }
 
-// One row of "%2d " values: table[first + stride * k] for k = 0 .. count-1.
-void put_row(LineBuffer& line, const int32_t* table, int64_t first, int64_t stride, int32_t count) {
-  for (int32_t k = 0; k < count; ++k) put_number(line, table[first + stride * k], 2, " ");
+// One row of "%2d " values: table[first + stride * k] for k = 0 .. count-1. A
+// table may hold 10,000,000 values, so `clock` counts them; false when a stop
+// request cut the row short.
+bool put_row(LineBuffer& line, const int32_t* table, int64_t first, int64_t stride, int32_t count,
+             StopClock& clock) {
+  bool complete = true;
+  for (int32_t k = 0; k < count; ++k) {
+    if (clock.advance(1)) {
+      complete = false;
+      break;
+    }
+    put_number(line, table[first + stride * k], 2, " ");
+  }
   flush(line);
+  return complete;
 }
 
 void put_labels(LineBuffer& line, int32_t n) {
@@ -87,6 +98,7 @@ void print_partition(int32_t n, const int32_t* v) {
   if (result_class_flags() == 0) return;
   std::string text;
   const int32_t blocks = format_partition(n, v, text);
+  if (blocks == STATUS_INTERRUPTED) return;
   if (blocks >= 0) {
     msg_append("%s", text.c_str());
     msg_append(" (%2d block(s))", blocks);
@@ -97,37 +109,36 @@ void print_partition(int32_t n, const int32_t* v) {
   print_vector(n, v);
 }
 
-void print_operation_table(int32_t values, int32_t n, int32_t number, int32_t arity,
+bool print_operation_table(int32_t values, int32_t n, int32_t number, int32_t arity,
                            const int32_t* table) {
-  if (log_class_flags() == 0 && result_class_flags() == 0) return;
+  if (log_class_flags() == 0 && result_class_flags() == 0) return true;
   LineBuffer line;
+  StopClock clock;
   const int64_t n1 = n;
   switch (arity) {
     case 1:
       put_labels(line, n);
       msg_info("   : ");
-      put_row(line, table, 0, 1, n);
-      break;
+      return put_row(line, table, 0, 1, n, clock);
     case 2:
       put_labels(line, n);
       for (int32_t i = 0; i < n; ++i) {
         msg_info("%3d: ", i);
-        put_row(line, table, i, n1, n);
+        if (!put_row(line, table, i, n1, n, clock)) return false;
       }
-      break;
+      return true;
     case 3:
       for (int32_t i = 0; i < n; ++i) {
         msg_info("f%d( , ,%2d)-table:", number, i);
         put_labels(line, n);
         for (int32_t j = 0; j < n; ++j) {
           msg_info("%3d: ", j);
-          put_row(line, table, i + n1 * j, n1 * n1, n);
+          if (!put_row(line, table, i + n1 * j, n1 * n1, n, clock)) return false;
         }
       }
-      break;
+      return true;
     default:
       msg_info("Value(s): ");
-      put_row(line, table, 0, 1, values);
-      break;
+      return put_row(line, table, 0, 1, values, clock);
   }
 }

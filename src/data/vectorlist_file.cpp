@@ -107,7 +107,9 @@ StatusCode read_vector_list(const char* path, VectorList& list, int32_t bound) {
     return format_failure();
   }
   const bool echo = log_class_flags() != 0;
+  StopClock clock;
   for (int32_t i = 0; i < result.count; ++i) {
+    if (clock.advance(result.length)) return STATUS_INTERRUPTED;
     if (read_one_vector(in, result, bound) != STATUS_SUCCESS) return STATUS_FAILURE;
     if (echo) {
       msg_info("V%5d: ", i);

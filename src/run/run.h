@@ -77,6 +77,31 @@ inline bool stop_requested() {
   return stop_flag.load(std::memory_order_relaxed) == STOP_REQUESTED;
 }
 
+// Long loops whose steps cost only a few operations test the flag once every
+// STEPS_PER_STOP_TEST steps, a few milliseconds of work even in a sanitizer build;
+// a loop shorter than that never tests it, so small inputs behave as before.
+constexpr int64_t STEPS_PER_STOP_TEST = int64_t{1} << 16;
+
+// True when `done` steps (a positive multiple of STEPS_PER_STOP_TEST) have been
+// taken and a stop has been requested.
+inline bool stop_due(int64_t done) {
+  return done > 0 && done % STEPS_PER_STOP_TEST == 0 && stop_requested();
+}
+
+// The same for loops whose steps differ in cost: each call adds the cost of a
+// step, and the flag is tested once the costs since the last test reach
+// STEPS_PER_STOP_TEST.
+struct StopClock {
+  int64_t since_test = 0;
+  // Adds `cost`; true when a test fell due and a stop has been requested.
+  bool advance(int64_t cost) {
+    since_test += cost;
+    if (since_test < STEPS_PER_STOP_TEST) return false;
+    since_test = 0;
+    return stop_requested();
+  }
+};
+
 // ---------------------------------------------------------------------------
 // Message channels.
 // ---------------------------------------------------------------------------

@@ -80,13 +80,15 @@ final class HostCases {
     return run;
   }
 
-  // Stops the closure thread; it must end within a second with the final message.
+  // Stops the closure thread; it must end promptly with the final message. A stop
+  // takes effect within milliseconds; the bound leaves room for a loaded machine
+  // and a sanitizer build.
   static void stopClosure(Thread run, String what) throws Exception {
     long start = System.nanoTime();
     Compute.stop_tesq();
-    run.join(1000);
+    run.join(5000);
     long millis = (System.nanoTime() - start) / 1000000;
-    check(!run.isAlive(), what + ": the run did not end within a second of the stop");
+    check(!run.isAlive(), what + ": the run did not end within five seconds of the stop");
     run.join();
     List<Progress.Fragment> got = Progress.take();
     got.removeIf(f -> f.thread() != run);

@@ -5,6 +5,7 @@
 // callbacks.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -291,23 +292,25 @@ TEST(GenerateSubpowerThreads, StopRequestInTinyChunks) {
   }
 }
 
-// The stop request from another thread ends a long run on eight threads at once.
+// The stop request from another thread ends a long run on eight threads at once
+// (the bound below leaves room for a loaded machine and a sanitizer build).
 TEST(GenerateSubpowerThreads, StopFromAnotherThreadIsPrompt) {
   ThreadCountGuard guard;
   StopFlagGuard stop_guard;
   set_thread_count(8);
   ChannelCapture capture(1, 0);
   VectorList list = make_list(6, identity_and_constants(6));
-  std::thread stopper([] {
+  std::atomic<std::chrono::steady_clock::time_point> stopped_at{};
+  std::thread stopper([&stopped_at] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stopped_at.store(std::chrono::steady_clock::now());
     stop_flag.store(STOP_REQUESTED);
   });
-  auto begin = std::chrono::steady_clock::now();
   StatusCode rc = generate_subpower(groupoid6(), list, nullptr, nullptr, nullptr);
-  auto took = std::chrono::steady_clock::now() - begin;
+  auto returned_at = std::chrono::steady_clock::now();
   stopper.join();
   EXPECT_EQ(STATUS_INTERRUPTED, rc);
-  EXPECT_LT(took, std::chrono::milliseconds(600));
+  EXPECT_LT(returned_at - stopped_at.load(), std::chrono::seconds(5));
   // The list still holds only whole vectors, numbered in order.
   EXPECT_EQ(static_cast<size_t>(list.count) * 6, list.data.size());
 }

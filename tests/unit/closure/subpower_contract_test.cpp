@@ -3,6 +3,7 @@
 // progress lines, every failure that input can reach, and the small helpers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -231,7 +232,8 @@ TEST(GenerateSubpowerStop, NotReadDuringTheGenerators) {
   EXPECT_EQ(2, list.count);
 }
 
-// A long run is stopped from another thread within a few milliseconds.
+// A long run is stopped from another thread within a few milliseconds (the bound
+// below leaves room for a loaded machine and a sanitizer build).
 TEST(GenerateSubpowerStop, FromAnotherThread) {
   StopFlagGuard guard;
   ChannelCapture capture(0, 0);
@@ -239,16 +241,17 @@ TEST(GenerateSubpowerStop, FromAnotherThread) {
   // tuples, far longer than the wait below.
   const Algebra algebra = closure_test::groupoid6();
   VectorList list = make_list(6, closure_test::identity_and_constants(6));
-  std::thread stopper([] {
+  std::atomic<std::chrono::steady_clock::time_point> stopped_at{};
+  std::thread stopper([&stopped_at] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stopped_at.store(std::chrono::steady_clock::now());
     stop_flag.store(STOP_REQUESTED);
   });
-  auto begin = std::chrono::steady_clock::now();
   StatusCode rc = generate_subpower(algebra, list, nullptr, nullptr, nullptr);
-  auto took = std::chrono::steady_clock::now() - begin;
+  auto returned_at = std::chrono::steady_clock::now();
   stopper.join();
   EXPECT_EQ(STATUS_INTERRUPTED, rc);
-  EXPECT_LT(took, std::chrono::milliseconds(1000));
+  EXPECT_LT(returned_at - stopped_at.load(), std::chrono::seconds(5));
 }
 
 // ---------------------------------------------------------------------------

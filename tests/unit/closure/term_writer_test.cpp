@@ -85,9 +85,9 @@ TEST(WriteSubterm, AppendsWithoutHeader) {
 
 // The term of V<depth> in a chain: a generator V0 and `depth` steps
 // V(i) = f<operation>(V(i-1), ..., V(i-1)) with `arity` arguments, all of them
-// vectors of length 1 holding `value`.
+// vectors of length 1 holding `value`; write_term must answer `expected`.
 void write_chain_term(int32_t depth, int32_t operation, int32_t arity, int32_t value,
-                      std::string& text) {
+                      std::string& text, StatusCode expected = STATUS_SUCCESS) {
   VectorList list;
   ArgumentStructureList structures;
   list.length = 1;
@@ -99,7 +99,7 @@ void write_chain_term(int32_t depth, int32_t operation, int32_t arity, int32_t v
     ASSERT_EQ(STATUS_SUCCESS,
               append_argument_structure(structures, operation, arity, previous.data(), i));
   }
-  ASSERT_EQ(STATUS_SUCCESS, write_term(list, structures, depth, text));
+  ASSERT_EQ(expected, write_term(list, structures, depth, text));
 }
 
 // A chain of 200,000 unary steps: V(i) = f0(V(i-1)); a recursive writer would need a
@@ -127,6 +127,20 @@ TEST(WriteTerm, ExpandsSharedArgumentsInFull) {
   }
   EXPECT_EQ(size_t{1} << depth, generators);
   EXPECT_EQ(0u, text.find("V20=(1)=f1(f1(f1("));
+}
+
+// Depth 24 with every argument used twice: 2^24 generator occurrences, a text of
+// about 150 MB, seconds under the sanitizers (and each level more doubles it). A stop
+// request ends the writing early with -21 and no message.
+TEST(WriteTerm, StopRequestEndsALongTerm) {
+  ChannelCapture capture(0, 9);
+  std::string text;
+  stop_flag.store(STOP_REQUESTED);
+  write_chain_term(24, 1, 2, 1, text, STATUS_INTERRUPTED);
+  stop_flag.store(STOP_RUN);
+  EXPECT_EQ(0u, text.find("V24=(1)=f1(f1("));
+  EXPECT_LT(text.size(), size_t{1} << 20);
+  EXPECT_EQ("", capture.log());
 }
 
 }  // namespace

@@ -90,6 +90,44 @@ TEST(OrderPartitions, MatchesThePairwiseDefinitionOnRandomLists) {
   }
 }
 
+// Ordering a long list takes seconds (with repeats the transitive pass alone is
+// m^3 steps), so a stop request ends it with -21 and an empty matrix, for lists
+// with and without repeats; meet_irreducibles passes the -21 up. A list shorter
+// than a stretch between two tests of the flag is ordered in full.
+TEST(OrderPartitions, StopRequestEndsALongOrdering) {
+  ConList repeated = list_of(1, std::vector<Vec>(1500, Vec{0}));
+  // 2048 distinct partitions of 12 elements: 0 joined with the members of a subset
+  // of {1, ..., 11}.
+  ConList distinct;
+  distinct.length = 12;
+  for (int32_t subset = 0; subset < 4096; subset += 2) {
+    Vec v(12);
+    for (int32_t i = 0; i < 12; ++i) v[i] = (subset >> i) & 1 ? 0 : i;
+    ASSERT_EQ(STATUS_SUCCESS, append_vector(v.data(), distinct));
+  }
+  ConList small = list_of(3, {{0, 1, 2}, {0, 0, 2}, {0, 0, 2}});
+  Vec R_repeated{1}, R_distinct{1}, R_small;
+  ConList result;
+  stop_flag.store(STOP_REQUESTED);
+  const StatusCode repeated_rc = order_partitions(repeated, R_repeated);
+  const StatusCode distinct_rc = order_partitions(distinct, R_distinct);
+  const StatusCode small_rc = order_partitions(small, R_small);
+  StatusCode meet_rc = STATUS_SUCCESS;
+  {
+    LogCapture capture(2, 0);
+    stop_flag.store(STOP_REQUESTED);
+    meet_rc = meet_irreducibles(repeated, result);
+  }
+  stop_flag.store(STOP_RUN);
+  EXPECT_EQ(STATUS_INTERRUPTED, repeated_rc);
+  EXPECT_TRUE(R_repeated.empty());
+  EXPECT_EQ(STATUS_INTERRUPTED, distinct_rc);
+  EXPECT_TRUE(R_distinct.empty());
+  EXPECT_EQ(STATUS_SUCCESS, small_rc);
+  EXPECT_EQ(literal_order(small), R_small);
+  EXPECT_EQ(STATUS_INTERRUPTED, meet_rc);
+}
+
 std::string meet_irreducible_log(const ConList& all, ConList& result) {
   LogCapture capture(2, 0);
   EXPECT_EQ(STATUS_SUCCESS, meet_irreducibles(all, result));

@@ -202,4 +202,42 @@ TEST_F(InputFileTest, MutatedFilesNeverBreakTheReaders) {
   verbosity = 2;
 }
 
+// A stop request made while a reader runs ends a big file with -21, without an
+// error line, the record left empty; a file shorter than one stretch between two
+// tests of the flag is read in full.
+TEST_F(InputFileTest, StopRequestEndsReadingABigFile) {
+  std::string table = "1000\n2\n";
+  for (int i = 0; i < 1000000; ++i) table += "1 ";
+  std::string vectors = "200000,5\n\n";
+  for (int i = 0; i < 200000; ++i) vectors += "1,2,3,4,0\n";
+  std::string congruences = "1000,0\n";
+  for (int i = 0; i < 100; ++i) {
+    for (int j = 0; j < 1000; ++j) congruences += ",0";
+    congruences += "\n";
+  }
+  const std::string a = make("a.alg", table);
+  const std::string v = make("v.p1", vectors);
+  const std::string c = make("c.con", congruences);
+  const std::string small = make("small.p1", "1,1\n\n0\n");
+  Algebra algebra;
+  VectorList list;
+  ConList conlist;
+  VectorList small_list;
+  stop_flag.store(STOP_REQUESTED);
+  const StatusCode algebra_rc = read_algebra(a.c_str(), algebra);
+  const StatusCode list_rc = read_vector_list(v.c_str(), list, 5);
+  const StatusCode conlist_rc = read_conlist(c.c_str(), conlist, 0);
+  const StatusCode small_rc = read_vector_list(small.c_str(), small_list, 1);
+  stop_flag.store(STOP_RUN);
+  EXPECT_EQ(STATUS_INTERRUPTED, algebra_rc);
+  EXPECT_EQ(STATUS_INTERRUPTED, list_rc);
+  EXPECT_EQ(STATUS_INTERRUPTED, conlist_rc);
+  EXPECT_TRUE(algebra.operations.empty());
+  EXPECT_EQ(0, list.count);
+  EXPECT_EQ(0, conlist.count);
+  EXPECT_EQ(STATUS_SUCCESS, small_rc);
+  EXPECT_EQ(1, small_list.count);
+  EXPECT_EQ(0u, file_test::count_of(log(), "\n!! ")) << log();
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
+
 #include "data/file_test_support.h"
 
 namespace {
@@ -209,6 +211,37 @@ TEST_F(OutputFileTest, BareFileNameWritesInTheCurrentDirectory) {
   ASSERT_EQ(STATUS_SUCCESS, rc);
   EXPECT_EQ("1,1\n\n3\n", read_file(path("bare.p1")));
   EXPECT_EQ(std::vector<std::string>{"bare.p1"}, directory_entries(dir_));
+}
+
+// A stop request made while a writer runs: files that fill the write buffer
+// several times are dropped with -21 and no message, the target keeping its old
+// contents; a file that fits into one buffer is still written in full, and so is
+// a congruence list written by write_conlist (the lattice writes its lists after
+// a stop during its meets).
+TEST_F(OutputFileTest, StopRequestDropsABigFileButNotASmallOne) {
+  Algebra algebra{1000, {Operation{2, std::vector<int32_t>(1000000, 999)}}};
+  VectorList vectors{200000, 5, std::vector<int32_t>(1000000, 7)};
+  ConList congruences{1000, 1000, std::vector<int32_t>(1000000, 0)};
+  TypeLabelList labels{200000, 3, std::vector<int32_t>(600000, 1)};
+  const std::string old = make("a.alg", "1\n");
+  stop_flag.store(STOP_REQUESTED);
+  EXPECT_EQ(STATUS_INTERRUPTED, write_algebra(old.c_str(), algebra));
+  EXPECT_EQ(STATUS_INTERRUPTED, write_vector_list(path("v.p1").c_str(), vectors));
+  EXPECT_EQ(STATUS_INTERRUPTED, write_conlist_unless_stopped(path("c.con").c_str(), congruences));
+  const StatusCode whole_rc = write_conlist(path("whole.con").c_str(), congruences);
+  EXPECT_EQ(STATUS_INTERRUPTED, write_type_labels(path("t.typ").c_str(), labels));
+  VectorList small{1, 1, {3}};
+  const StatusCode small_rc = write_vector_list(path("small.p1").c_str(), small);
+  stop_flag.store(STOP_RUN);
+  EXPECT_EQ(STATUS_SUCCESS, small_rc);
+  EXPECT_EQ(STATUS_SUCCESS, whole_rc);
+  EXPECT_EQ(1000u * 2001u + 7u, read_file(path("whole.con")).size());
+  EXPECT_EQ("1\n", read_file(old));
+  EXPECT_EQ("1,1\n\n3\n", read_file(path("small.p1")));
+  std::vector<std::string> left = directory_entries(dir_);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ((std::vector<std::string>{"a.alg", "small.p1", "whole.con"}), left);
+  EXPECT_EQ(0u, file_test::count_of(log(), "\n!! "));
 }
 
 }  // namespace

@@ -137,6 +137,24 @@ TEST(FormatPartition, TextAndBlockCount) {
   EXPECT_EQ("|", empty);
 }
 
+// A partition of 200,000 elements (a product congruence may have 10,000,000) is
+// cut short by a stop request with -21; one of a set of at most 9999 elements is
+// always formatted in full.
+TEST(FormatPartition, StopRequestCutsOnlyAHugePartitionShort) {
+  std::vector<int32_t> huge(200000);
+  for (size_t i = 0; i < huge.size(); ++i) huge[i] = static_cast<int32_t>(i % 3);
+  std::vector<int32_t> largest_set(9999, 0);
+  std::string huge_text, set_text;
+  stop_flag.store(STOP_REQUESTED);
+  const int32_t huge_rc = format_partition(200000, huge.data(), huge_text);
+  const int32_t set_rc = format_partition(9999, largest_set.data(), set_text);
+  stop_flag.store(STOP_RUN);
+  EXPECT_EQ(STATUS_INTERRUPTED, huge_rc);
+  EXPECT_EQ(1, set_rc);
+  EXPECT_EQ(0u, set_text.find("|0-1-2-"));
+  EXPECT_EQ('|', set_text.back());
+}
+
 TEST(ZeroAndOnePartition, EntriesAndSizeLimits) {
   Partition zero{4, {}};
   ASSERT_EQ(STATUS_SUCCESS, make_zero_partition(zero));
