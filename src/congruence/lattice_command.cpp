@@ -74,7 +74,7 @@ StatusCode command_compute_congruence_lattice(FILE* parameter_file) {
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_algebra_argument(line_buffer, algebra);
   if (rc != STATUS_SUCCESS) {
-    help_compute_congruence_lattice();
+    if (rc != STATUS_INTERRUPTED) help_compute_congruence_lattice();
   } else {
     rc = read_output_names(parameter_file, names);
     if (rc == STATUS_SUCCESS)

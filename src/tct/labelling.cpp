@@ -398,8 +398,8 @@ std::string type_set_text(const int32_t counters[5]) {
 namespace {
 
 // The order of `list`, its covers as (i, j) pairs by i, then j, and for every
-// congruence its number of upper covers and the first one. -1, or -2 after
-// reporting.
+// congruence its number of upper covers and the first one. -1; -2 after
+// reporting; -21 when a stop request ends the ordering of a list with repeats.
 StatusCode order_and_covers(const ConList& list, LatticeOrder& order, std::vector<int32_t>& covers,
                             std::vector<int32_t>& cover_count, std::vector<int32_t>& first_cover,
                             bool force_codes = false) {
@@ -408,7 +408,8 @@ StatusCode order_and_covers(const ConList& list, LatticeOrder& order, std::vecto
     order.list = &list;
     order.coded = force_codes || has_repeats(list);
     if (order.coded) {
-      if (order_partitions(list, order.matrix) != STATUS_SUCCESS) return STATUS_FAILURE;
+      StatusCode rc = order_partitions(list, order.matrix);
+      if (rc != STATUS_SUCCESS) return rc;
     } else {
       build_up_sets(list, order);
     }
@@ -661,14 +662,14 @@ StatusCode read_label_arguments(FILE* parameter_file, Algebra& algebra, ConList&
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_algebra_argument(line_buffer, algebra);
   if (rc != STATUS_SUCCESS) {
-    help_label_congruence_lattice();
+    if (rc != STATUS_INTERRUPTED) help_label_congruence_lattice();
     return rc;
   }
   rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_conlist_argument(line_buffer, congruences, algebra.size);
   if (rc != STATUS_SUCCESS) {
-    help_label_congruence_lattice();
+    if (rc != STATUS_INTERRUPTED) help_label_congruence_lattice();
     return rc;
   }
   rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);

@@ -322,7 +322,7 @@ StatusCode read_quotient_arguments(FILE* parameter_file, Algebra& algebra, Parti
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_algebra_argument(line_buffer, algebra);
   if (rc != STATUS_SUCCESS) {
-    help();
+    if (rc != STATUS_INTERRUPTED) help();
     return rc;
   }
   for (Partition* congruence : {&alpha, &beta}) {
@@ -330,7 +330,7 @@ StatusCode read_quotient_arguments(FILE* parameter_file, Algebra& algebra, Parti
     if (rc != STATUS_SUCCESS) return rc;
     rc = read_congruence_argument(line_buffer, *congruence, algebra.size);
     if (rc != STATUS_SUCCESS) {
-      help();
+      if (rc != STATUS_INTERRUPTED) help();
       return rc;
     }
   }

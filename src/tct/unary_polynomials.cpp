@@ -71,7 +71,7 @@ StatusCode read_unary_arguments(FILE* parameter_file, Algebra& algebra, char* al
   if (rc != STATUS_SUCCESS) return rc;
   rc = read_algebra_argument(line_buffer, algebra);
   if (rc != STATUS_SUCCESS) {
-    help_unary_polynomials();
+    if (rc != STATUS_INTERRUPTED) help_unary_polynomials();
     return rc;
   }
   for (char* name : {all_name, idempotent_name}) {

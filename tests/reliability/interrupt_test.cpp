@@ -294,10 +294,9 @@ TEST_F(Interrupt, StopIsHonouredPromptly) {
 
 // Labelling a list that repeats a partition orders it by the pairwise comparison
 // and a transitive pass of m^3 steps, seconds for a thousand copies of the one
-// partition of a one-element set. The ordering answers a stop with -21; the
-// labelling still turns that answer into -2, so this case stays disabled until it
-// passes the status up.
-TEST_F(Interrupt, DISABLED_StopWhileOrderingARepeatingList) {
+// partition of a one-element set: the ordering answers a stop with -21, and the
+// labelling passes it up.
+TEST_F(Interrupt, StopWhileOrderingARepeatingList) {
   std::string congruences = "1,0\n";
   for (int i = 0; i < 1000; ++i) congruences += ",0\n";
   expect_prompt_stop({"ordering",
