@@ -200,17 +200,23 @@ void keep_refuter(QuietSubtrace& quiet, const QuietClosure& back) {
   refuters.push_back(std::move(bits));
 }
 
+// The generators of the unary-polynomial images of (x, y) in A^2: the constant
+// pairs, taken as already closed, then (x, y) itself.
+void seed_images(QuietClosure& closure, int32_t n, int32_t x, int32_t y) {
+  for (int32_t c = 0; c < n; ++c) {
+    const int32_t constant[2] = {c, c};
+    add_quiet_generator(closure, constant);
+  }
+  closure.closed_prefix = n;
+  const int32_t pair[2] = {x, y};
+  add_quiet_generator(closure, pair);
+}
+
 // YES when (x, y) maps back onto the candidate, NO when not, or a stop code.
 int32_t maps_back(QuietSubtrace& quiet, int32_t x, int32_t y, int32_t n) {
   QuietClosure& back = quiet.back;
   clear_quiet_closure(back);
-  for (int32_t c = 0; c < n; ++c) {
-    const int32_t constant[2] = {c, c};
-    add_quiet_generator(back, constant);
-  }
-  back.closed_prefix = n;
-  const int32_t pair[2] = {x, y};
-  add_quiet_generator(back, pair);
+  seed_images(back, n, x, y);
   quiet.back_x = x;
   quiet.back_y = y;
   quiet.congruence_tried = false;
@@ -413,13 +419,7 @@ bool binary_tables_fit(const Algebra& algebra, int32_t a, int32_t b) {
   if (static_cast<int64_t>(n) * n > MAX_VECTORS) return false;
   QuietClosure images;
   prepare_quiet_closure(images, n, 2, algebra.operations, engine_capacity(n, 2));
-  for (int32_t c = 0; c < n; ++c) {
-    const int32_t constant[2] = {c, c};
-    add_quiet_generator(images, constant);
-  }
-  images.closed_prefix = n;
-  const int32_t pair[2] = {a, b};
-  add_quiet_generator(images, pair);
+  seed_images(images, n, a, b);
   if (run_quiet_closure(images, no_visit, nullptr) != STATUS_SUCCESS) return false;
   // Row w of `from` holds the x with (w, x) in I, row z of `to` the x with (x, z).
   const size_t words = (static_cast<size_t>(n) + 63) / 64;
