@@ -14,10 +14,15 @@
 // The logged search in A must reach the same end, also in how it fails; this
 // form answers only when the logged one cannot fail: both are congruences, beta
 // covers alpha (every pair of alpha-blocks inside one beta-block generates beta
-// with alpha), so some subtrace exists; and no closure of the logged search can
-// outgrow the engine (A^2 always fits, A^4 inside the beta-blocks' fourth
-// powers). Otherwise it answers 0 and the caller runs the logged search.
+// with alpha), so some subtrace exists; the closures in A^2 fit the engine; and
+// the logged closure in A^4 cannot outgrow it on whatever subtrace the logged
+// search finds. That holds when A^4 fits, or the beta-blocks' fourth powers do;
+// for types 3 and 4 when that closure stops in its first pass (checked in the
+// quotient for every pair of blocks a subtrace may lie over); and for types 3
+// to 5 when the tables lie in the blocks of a small congruence. Otherwise it
+// answers 0 and the caller runs the logged search.
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "tct/quiet_closure.h"
@@ -116,23 +121,128 @@ bool zero_covered_by(const Algebra& algebra, const std::vector<int32_t>& beta,
   return true;
 }
 
-// True when the logged closures of the search in A cannot fail: every operation
-// fits the engine, A^2 fits, and A^4 fits inside the beta-blocks, or the
-// operations are at most unary, so that a binary polynomial is a constant or a
-// unary one of one variable and there are at most n + 2n^2 tables.
-bool logged_search_cannot_fail(const Algebra& algebra, const Partition& beta) {
+// True when every operation fits the engine and so does A^2: then no closure of
+// the logged subtrace search can outgrow it. `unary` tells whether the
+// operations are at most unary.
+bool logged_search_fits(const Algebra& algebra, bool& unary) {
   const int32_t n = algebra.size;
-  bool unary = true;
+  unary = true;
   for (const Operation& op : algebra.operations) {
     if (op.arity > 9) return false;
     const int32_t entries = bounded_power(n, op.arity);
     if (entries < 0 || entries > MAX_TABLE) return false;
     unary = unary && op.arity <= 1;
   }
-  const int64_t pairs = static_cast<int64_t>(n) * n;
-  if (pairs > MAX_VECTORS) return false;
-  if (unary && n + 2 * pairs <= MAX_VECTORS) return true;
+  return static_cast<int64_t>(n) * n <= MAX_VECTORS;
+}
+
+// True when the logged closure in A^4 of the binary polynomial tables on any
+// pair inside one beta-block fits the engine: A^4 fits, or the beta-blocks'
+// fourth powers do, or the operations are at most unary, so that a binary
+// polynomial is a constant or a unary one of one variable (at most n + 2n^2
+// tables).
+bool tables_fit_a_priori(const Algebra& algebra, const Partition& beta, bool unary) {
+  const int64_t n = algebra.size;
+  if (unary && n + 2 * n * n <= MAX_VECTORS) return true;
   return logged_closures_fit(algebra, beta, 4);
+}
+
+// For types 3, 4 and 5 a trace is a two-element set {a, b} and the only trace
+// of its minimal set U; every pair (x, y) of beta outside alpha is mapped by a
+// polynomial onto U, outside alpha, so onto (a, b) or (b, a). Hence the congruence
+// of any subtrace lies in Cg(x, y), and every table of a binary polynomial on the
+// subtrace lies in one of its blocks. True when the blocks' fourth powers of
+// Cg(x, y) sum to at most MAX_VECTORS.
+bool tables_fit_in_congruence(const Algebra& algebra, int32_t x, int32_t y) {
+  const int32_t n = algebra.size;
+  std::vector<int32_t> parent;
+  static_cast<void>(generated_congruence(algebra, x, y, parent));
+  std::vector<int64_t> size(static_cast<size_t>(n), 0);
+  for (int32_t z = 0; z < n; ++z) ++size[static_cast<size_t>(find_root(parent, z))];
+  int64_t total = 0;
+  for (int64_t s : size) {
+    total += s * s * s * s;
+    if (total > MAX_VECTORS) return false;
+  }
+  return true;
+}
+
+// Most argument tuples the first-pass test may try in the quotient.
+constexpr double kFirstPassBudget = 4e7;
+
+// The patterns that the first pass of the binary-polynomial closure on (u, v)
+// shows in the quotient: every operation on every tuple of the generators (the
+// constants, (u,u,v,v) and (u,v,u,v)). Entries are quotient elements, so the
+// pattern tests compare them directly. True when the logged run on any subtrace
+// lying over (u, v) stops there: for type 4 a meet and a join pattern both occur
+// (a table with both comes with its mirror image, the middle entries exchanged,
+// which is another table with both), for type 3 (a negation is found) one of them.
+bool first_pass_stops(const Algebra& quotient, int32_t u, int32_t v, int32_t type) {
+  const int32_t q = quotient.size;
+  const int32_t g = q + 2;
+  std::vector<int32_t> generators(static_cast<size_t>(4 * g));
+  for (int32_t c = 0; c < q; ++c)
+    for (int32_t m = 0; m < 4; ++m) generators[static_cast<size_t>(4 * c + m)] = c;
+  const int32_t rows[2][4] = {{u, u, v, v}, {u, v, u, v}};
+  for (int32_t r = 0; r < 2; ++r)
+    for (int32_t m = 0; m < 4; ++m) generators[static_cast<size_t>(4 * (q + r) + m)] = rows[r][m];
+  bool meet = false;
+  bool join = false;
+  for (const Operation& op : quotient.operations) {
+    if (op.arity == 0) continue;
+    std::vector<int32_t> tuple(static_cast<size_t>(op.arity), 0);
+    for (;;) {
+      int32_t t[4];
+      for (int32_t m = 0; m < 4; ++m) {
+        int64_t index = 0;
+        for (int32_t w = op.arity - 1; w >= 0; --w)
+          index = index * q + generators[static_cast<size_t>(4 * tuple[static_cast<size_t>(w)] + m)];
+        t[m] = op.table[static_cast<size_t>(index)];
+      }
+      meet = meet || (t[0] == t[1] && t[2] != t[3]) || (t[0] == t[2] && t[1] != t[3]);
+      join = join || (t[0] != t[1] && t[2] == t[3]) || (t[0] != t[2] && t[1] == t[3]);
+      if (type == 3 ? (meet || join) : (meet && join)) return true;
+      int32_t w = 0;
+      while (w < op.arity && ++tuple[static_cast<size_t>(w)] >= g) tuple[static_cast<size_t>(w++)] = 0;
+      if (w >= op.arity) break;
+    }
+  }
+  return false;
+}
+
+// True when, for a cover of type 3 or 4, the logged closure in A^4 stops in its
+// first pass on whatever subtrace the logged search finds, and that pass cannot
+// outgrow the engine: its records are the n + 2 generators and at most (n + 2)^r
+// tables of each operation of arity r. A subtrace of A lies over a subtrace of
+// the quotient (the images there are those of A, mapped onto the blocks), so the
+// pairs of the quotient over which the first pass does not stop must all be no
+// subtraces there.
+bool first_pass_decides(const Algebra& algebra, const Algebra& quotient, const Partition& zero,
+                        const Partition& upper, int32_t type) {
+  const double g = static_cast<double>(algebra.size) + 2;
+  const double qg = static_cast<double>(quotient.size) + 2;
+  double records = g;
+  double work = 0;
+  for (const Operation& op : algebra.operations) {
+    records += op.arity == 0 ? 1 : std::pow(g, op.arity);
+    work += op.arity == 0 ? 0 : std::pow(qg, op.arity);
+  }
+  if (records > MAX_VECTORS) return false;
+  const int32_t q = quotient.size;
+  double pairs = 0;
+  for (int32_t u = 0; u < q; ++u)
+    for (int32_t v = u + 1; v < q; ++v)
+      pairs += upper.entries[static_cast<size_t>(u)] == upper.entries[static_cast<size_t>(v)];
+  if (2 * pairs * work > kFirstPassBudget) return false;
+  std::vector<int32_t> undecided;
+  for (int32_t u = 0; u < q; ++u) {
+    for (int32_t v = u + 1; v < q; ++v) {
+      if (upper.entries[static_cast<size_t>(u)] != upper.entries[static_cast<size_t>(v)]) continue;
+      if (!first_pass_stops(quotient, u, v, type) || !first_pass_stops(quotient, v, u, type))
+        undecided.insert(undecided.end(), {u, v});
+    }
+  }
+  return no_subtrace_among(quotient, zero, upper, undecided);
 }
 
 }  // namespace
@@ -140,7 +250,8 @@ bool logged_search_cannot_fail(const Algebra& algebra, const Partition& beta) {
 int32_t prime_quotient_type(const Algebra& algebra, const Partition& alpha,
                             const Partition& beta) {
   const int32_t n = algebra.size;
-  if (n < 2 || !logged_search_cannot_fail(algebra, beta)) return 0;
+  bool unary = false;
+  if (n < 2 || !logged_search_fits(algebra, unary)) return 0;
   for (int32_t x = 0; x < n; ++x) {
     const size_t xs = static_cast<size_t>(x);
     if (beta.entries[static_cast<size_t>(alpha.entries[xs])] != beta.entries[xs]) return 0;
@@ -177,5 +288,15 @@ int32_t prime_quotient_type(const Algebra& algebra, const Partition& alpha,
   int32_t negation = NO;
   if (quiet_subtrace(quotient, zero, upper, first, second, negation) != YES) return 0;
   const int32_t type = quiet_subtrace_type(quotient, zero, upper, first, second, negation);
-  return type > 0 ? type : 0;
+  if (type <= 0) return 0;
+  // The logged closure in A^4 must fit (types 1, 2 and 5 need all of it) or stop
+  // early enough.
+  if (tables_fit_a_priori(algebra, beta, unary)) return type;
+  if ((type == 3 || type == 4) && first_pass_decides(algebra, quotient, zero, upper, type))
+    return type;
+  if (type >= 3 &&
+      tables_fit_in_congruence(algebra, representative[static_cast<size_t>(first)],
+                               representative[static_cast<size_t>(second)]))
+    return type;
+  return 0;
 }

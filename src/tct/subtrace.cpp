@@ -378,6 +378,23 @@ int32_t quiet_subtrace(const Algebra& algebra, const Partition& alpha, const Par
   return NO;
 }
 
+bool no_subtrace_among(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                       const std::vector<int32_t>& pairs) {
+  if (pairs.empty()) return true;
+  if (!logged_closures_fit(algebra, beta, 2)) return false;
+  QuietSubtrace quiet;
+  prepare_quiet_subtrace(quiet, algebra, alpha.entries.data(), beta);
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    const int32_t a = pairs[i];
+    const int32_t b = pairs[i + 1];
+    if (!is_candidate(alpha, beta, a, b)) continue;
+    int32_t negation = NO;
+    if (check_subtrace_quiet(quiet, a, b, algebra.size, negation) != NO) return false;
+    if (stop_requested()) return false;
+  }
+  return true;
+}
+
 void write_term_line(const ClosureContext& context) {
   if (result_class_flags() == 0) return;
   std::string text;

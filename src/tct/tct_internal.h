@@ -79,6 +79,12 @@ Partition congruence_at(const ConList& list, int32_t k);
 int32_t quiet_subtrace(const Algebra& algebra, const Partition& alpha, const Partition& beta,
                        int32_t& first, int32_t& second, int32_t& negation);
 
+// True when none of the pairs (a, b) (two entries each) is a subtrace of
+// <alpha,beta>, as check_subtrace decides it; false when one is, or when only the
+// logged search could tell. Throws std::bad_alloc.
+bool no_subtrace_among(const Algebra& algebra, const Partition& alpha, const Partition& beta,
+                       const std::vector<int32_t>& pairs);
+
 // The type 1..5 of <alpha,beta>, or 0 when only compute_quotient_type can tell
 // (a failure to report, a closure that would outgrow the engine, a stop request,
 // not enough memory). Never throws.
@@ -102,8 +108,8 @@ int32_t generated_congruence(const Algebra& algebra, int32_t u, int32_t v,
 bool generates_pair(const Algebra& algebra, int32_t x, int32_t y, int32_t a, int32_t b);
 
 // The type 1..5 of <alpha,beta> found in A/alpha, when both are congruences and
-// alpha -< beta is a cover in Con(A) and the logged search cannot fail; 0
-// otherwise (the logged search, or its quiet form in A, then decides). Reads no
+// alpha -< beta is a cover in Con(A) and the logged search in A cannot fail on
+// whatever subtrace it finds; 0 otherwise (the logged search, or its quiet form in A, then decides). Reads no
 // run global but the stop flag and writes nothing. Throws std::bad_alloc.
 int32_t prime_quotient_type(const Algebra& algebra, const Partition& alpha,
                             const Partition& beta);

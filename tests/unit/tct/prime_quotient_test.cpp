@@ -185,6 +185,50 @@ TEST(PrimeQuotients, StructuredAlgebrasLabelAsTheLoggedSearchInEveryOrder) {
   EXPECT_GT(compared, 60);
 }
 
+// Algebras of more than 56 elements, where A^4 outgrows the engine and the
+// top covers' blocks do too: the covers of types 3, 4 and 5 are typed in the
+// quotient all the same (the logged closure stops in its first pass, or its
+// tables lie in the blocks of a small congruence), with the logged labels.
+TEST(PrimeQuotients, LargeCoversOfTypesThreeToFiveAreTypedInTheQuotient) {
+  const int32_t n = 64;
+  auto bits = [](int32_t (*f)(int32_t, int32_t)) { return binary(64, f); };
+  const Algebra boolean = make_algebra(
+      n, {bits([](int32_t x, int32_t y) { return x & y; }),
+          bits([](int32_t x, int32_t y) { return x | y; }),
+          unary(n, [](int32_t x) { return 63 - x; })});
+  struct Case {
+    Algebra algebra;
+    const char* type_set;
+  };
+  const std::vector<Case> cases = {{chain_product({4, 4, 4}), "{4}"}, {boolean, "{3}"}};
+  for (const Case& c : cases) {
+    const ConList congruences = lattice_of(c.algebra);
+    ASSERT_GT(congruences.count, 1);
+    for (const std::vector<size_t>& order : orders_of(c.algebra.operations.size())) {
+      const Algebra b = reordered(c.algebra, order);
+      SCOPED_TRACE(algebra_text(b).substr(0, 80));
+      const std::vector<int32_t> quiet = labels_of(b, congruences, false);
+      EXPECT_EQ(labels_of(b, congruences, true), quiet);
+      EXPECT_EQ(c.type_set, type_set_of(quiet));
+      for (size_t r = 0; r + 2 < quiet.size(); r += 3) {
+        const Partition alpha = partition_of(congruences, quiet[r]);
+        const Partition beta = partition_of(congruences, quiet[r + 1]);
+        EXPECT_EQ(quiet[r + 2], prime_quotient_type(b, alpha, beta));
+      }
+    }
+  }
+  // A chain of 80 elements under min, alpha the one block [0, 69], beta joining
+  // 78 and 79 as well: alpha's block alone has 70^4 > 9,999,999 tables.
+  const Algebra chain = make_algebra(80, {binary(80, meet)});
+  Partition alpha = zero_partition(80);
+  for (int32_t x = 0; x < 70; ++x) alpha.entries[static_cast<size_t>(x)] = 0;
+  Partition beta = alpha;
+  beta.entries[79] = 78;
+  EXPECT_EQ(5, prime_quotient_type(chain, alpha, beta));
+  EXPECT_EQ(5, type_of(chain, alpha, beta, true));
+  EXPECT_EQ(5, type_of(chain, alpha, beta, false));
+}
+
 TEST(PrimeQuotients, ComputeTypeAnswersAsTheLoggedSearchOnEveryPair) {
   std::mt19937 rng(21);
   const std::vector<std::vector<int32_t>> signatures = {{2}, {1, 2}, {2, 2}, {1, 1},
