@@ -84,6 +84,46 @@ int32_t generated_congruence(const Algebra& algebra, int32_t u, int32_t v,
   return blocks;
 }
 
+int32_t generates_pair_within(const Algebra& algebra, int32_t x, int32_t y, int32_t a, int32_t b,
+                              std::vector<int32_t>& parent, int64_t& budget) {
+  const int32_t q = algebra.size;
+  parent.resize(static_cast<size_t>(q));
+  std::iota(parent.begin(), parent.end(), 0);
+  std::vector<int32_t> pending;
+  auto merge = [&](int32_t s, int32_t t) {
+    s = find_root(parent, s);
+    t = find_root(parent, t);
+    if (s == t) return false;
+    parent[static_cast<size_t>(std::max(s, t))] = std::min(s, t);
+    return true;
+  };
+  if (merge(x, y)) pending.insert(pending.end(), {x, y});
+  while (!pending.empty()) {
+    if (find_root(parent, a) == find_root(parent, b)) return YES;
+    const int32_t v = pending.back();
+    pending.pop_back();
+    const int32_t u = pending.back();
+    pending.pop_back();
+    for (const Operation& op : algebra.operations) {
+      const int64_t entries = static_cast<int64_t>(op.table.size());
+      budget -= op.arity * (entries / std::max(q, 1));
+      int64_t weight = 1;
+      for (int32_t w = 0; w < op.arity; ++w, weight *= q) {
+        for (int64_t high = 0; high < entries; high += weight * q) {
+          for (int64_t low = 0; low < weight; ++low) {
+            const int64_t base = high + low;
+            const int32_t s = op.table[static_cast<size_t>(base + u * weight)];
+            const int32_t t = op.table[static_cast<size_t>(base + v * weight)];
+            if (merge(s, t)) pending.insert(pending.end(), {s, t});
+          }
+        }
+      }
+    }
+    if (budget < 0 && !pending.empty()) return 0;
+  }
+  return find_root(parent, a) == find_root(parent, b) ? YES : NO;
+}
+
 bool generates_pair(const Algebra& algebra, int32_t x, int32_t y, int32_t a, int32_t b) {
   std::vector<int32_t> parent;
   static_cast<void>(generated_congruence(algebra, x, y, parent));
