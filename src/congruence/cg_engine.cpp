@@ -66,6 +66,14 @@ void reset_blocks(CgEngine& e) {
   }
   e.blocks = e.n;
   e.queue.clear();
+  e.absorbed_count = 0;
+}
+
+// True when the pair (a, b) lies in a known congruence merged whole.
+bool inside_absorbed(const CgEngine& e, int32_t a, int32_t b) {
+  for (int32_t i = 0; i < e.absorbed_count; ++i)
+    if (e.absorbed[i][a] == e.absorbed[i][b]) return true;
+  return false;
 }
 
 // Merges the blocks of x and y (known to differ).
@@ -94,6 +102,7 @@ void merge(CgEngine& e, int32_t x, int32_t y) {
       const int32_t* psi = vector_at(*e.known_list, k);
       for (int32_t i = 0; i < e.n && e.blocks > 1; ++i)
         if (psi[i] != i && e.label[i] != e.label[psi[i]]) unite_blocks(e, i, psi[i]);
+      if (e.absorbed_count < CgEngine::kMaxAbsorbed) e.absorbed[e.absorbed_count++] = psi;
       return;
     }
   }
@@ -181,6 +190,7 @@ StatusCode cg_generate(CgEngine& e, const int32_t* pairs, int32_t pair_count, in
     if (stop_requested()) return STATUS_INTERRUPTED;
     int32_t a = e.queue[head];
     int32_t b = e.queue[head + 1];
+    if (inside_absorbed(e, a, b)) continue;
     for (const CgTranslation& t : e.translations) {
       push_through(e, t, a, b);
       if (e.blocks == 1) break;

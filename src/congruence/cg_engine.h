@@ -50,6 +50,12 @@ struct CgEngine {
   // is closed under the translations already.
   const std::vector<int32_t>* known_pair = nullptr;
   const ConList* known_list = nullptr;
+  // The known congruences merged whole in this run (the first few): a queued pair
+  // inside one of them moves only to pairs inside it, all merged already, so it
+  // is not pushed through.
+  static constexpr int32_t kMaxAbsorbed = 4;
+  const int32_t* absorbed[kMaxAbsorbed] = {};
+  int32_t absorbed_count = 0;
 };
 
 // Prepares `engine` for `algebra`; false on memory failure (nothing reported).
