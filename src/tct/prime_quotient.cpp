@@ -44,7 +44,7 @@ int32_t find_root(std::vector<int32_t>& parent, int32_t x) {
 }  // namespace
 
 int32_t generated_congruence(const Algebra& algebra, int32_t u, int32_t v,
-                             std::vector<int32_t>& parent) {
+                             std::vector<int32_t>& parent, int32_t floor) {
   const int32_t q = algebra.size;
   parent.resize(static_cast<size_t>(q));
   std::iota(parent.begin(), parent.end(), 0);
@@ -59,7 +59,7 @@ int32_t generated_congruence(const Algebra& algebra, int32_t u, int32_t v,
     return true;
   };
   merge(u, v);
-  while (!pending.empty()) {
+  while (!pending.empty() && blocks > floor) {
     const int32_t y = pending.back();
     pending.pop_back();
     const int32_t x = pending.back();
@@ -136,26 +136,89 @@ namespace {
 // then runs the search in A).
 constexpr double kCoverBudget = 4e7;
 
+// The pairs known to generate beta, as bits of u * q + v (u < v).
+struct CoverCheck {
+  const Algebra* algebra = nullptr;
+  int32_t beta_blocks = 0;
+  std::vector<uint64_t> generates;
+  std::vector<int32_t> parent;
+  std::vector<int32_t> pending;
+  double steps_left = kCoverBudget;
+};
+
+bool known_to_generate(const CoverCheck& check, int32_t s, int32_t t) {
+  const size_t q = static_cast<size_t>(check.algebra->size);
+  const size_t key = static_cast<size_t>(std::min(s, t)) * q + static_cast<size_t>(std::max(s, t));
+  return ((check.generates[key >> 6] >> (key & 63)) & 1) != 0;
+}
+
+// Whether Cg(u, v), which lies in beta, is beta: YES, NO, or 0 when the budget
+// ran out. Every pair merged on the way is a polynomial image of (u, v), so its
+// congruence lies in Cg(u, v): meeting a pair known to generate beta settles it.
+int32_t generates_beta(CoverCheck& check, int32_t u, int32_t v) {
+  const Algebra& algebra = *check.algebra;
+  const int32_t q = algebra.size;
+  std::vector<int32_t>& parent = check.parent;
+  parent.resize(static_cast<size_t>(q));
+  std::iota(parent.begin(), parent.end(), 0);
+  int32_t blocks = q;
+  bool known = false;
+  auto merge = [&](int32_t x, int32_t y) {
+    known = known || known_to_generate(check, x, y);
+    x = find_root(parent, x);
+    y = find_root(parent, y);
+    if (x == y) return false;
+    parent[static_cast<size_t>(std::max(x, y))] = std::min(x, y);
+    --blocks;
+    return true;
+  };
+  check.pending.assign({u, v});
+  merge(u, v);
+  while (!check.pending.empty()) {
+    if (blocks == check.beta_blocks) return YES;
+    const int32_t y = check.pending.back();
+    check.pending.pop_back();
+    const int32_t x = check.pending.back();
+    check.pending.pop_back();
+    for (const Operation& op : algebra.operations) {
+      const int64_t entries = static_cast<int64_t>(op.table.size());
+      check.steps_left -= static_cast<double>(op.arity) * static_cast<double>(entries / q);
+      int64_t weight = 1;
+      for (int32_t w = 0; w < op.arity; ++w, weight *= q) {
+        for (int64_t high = 0; high < entries; high += weight * q) {
+          for (int64_t low = 0; low < weight; ++low) {
+            const int64_t base = high + low;
+            const int32_t s = op.table[static_cast<size_t>(base + x * weight)];
+            const int32_t t = op.table[static_cast<size_t>(base + y * weight)];
+            if (s != t && merge(s, t)) check.pending.insert(check.pending.end(), {s, t});
+          }
+        }
+      }
+      if (known) return YES;
+    }
+    if (check.steps_left < 0) return 0;
+  }
+  return blocks == check.beta_blocks ? YES : NO;
+}
+
 // True when 0 -< beta in Con(algebra), beta a congruence with `beta_blocks`
 // blocks (least-element form): every pair inside one block generates beta. False
 // also when the test would cost more than its budget.
 bool zero_covered_by(const Algebra& algebra, const std::vector<int32_t>& beta,
                      int32_t beta_blocks) {
   const int32_t q = algebra.size;
-  double per_pair = 0;
-  for (const Operation& op : algebra.operations)
-    per_pair += static_cast<double>(op.arity) * static_cast<double>(op.table.size());
-  double pairs = 0;
-  std::vector<int64_t> size(static_cast<size_t>(q), 0);
-  for (int32_t x = 0; x < q; ++x) ++size[static_cast<size_t>(beta[static_cast<size_t>(x)])];
-  for (int64_t s : size) pairs += 0.5 * static_cast<double>(s) * static_cast<double>(s - 1);
-  if (pairs == 0 || pairs * per_pair > kCoverBudget) return false;
-  std::vector<int32_t> parent;
+  if (beta_blocks == q) return false;
+  CoverCheck check;
+  check.algebra = &algebra;
+  check.beta_blocks = beta_blocks;
+  check.generates.assign((static_cast<size_t>(q) * static_cast<size_t>(q) + 63) / 64, 0);
   for (int32_t u = 0; u < q; ++u) {
     for (int32_t v = u + 1; v < q; ++v) {
       if (beta[static_cast<size_t>(u)] != beta[static_cast<size_t>(v)]) continue;
-      if (generated_congruence(algebra, u, v, parent) != beta_blocks) return false;
-      if (stop_requested()) return false;
+      if (known_to_generate(check, u, v)) continue;
+      if (generates_beta(check, u, v) != YES || stop_requested()) return false;
+      const size_t key = static_cast<size_t>(u) * static_cast<size_t>(q) + static_cast<size_t>(v);
+      check.generates[key >> 6] |= uint64_t{1} << (key & 63);
     }
   }
   return true;

@@ -108,6 +108,26 @@ bool load_research(const std::string& folder, const std::string& name, Algebra& 
          read_cons(folder + name + ".cons", a.size, congruences);
 }
 
+// True when every block of congruence i lies in a block of congruence j.
+bool below(const ConList& list, int32_t i, int32_t j) {
+  const int32_t* p = vector_at(list, i);
+  const int32_t* q = vector_at(list, j);
+  for (int32_t x = 0; x < list.length; ++x)
+    if (q[p[x]] != q[x]) return false;
+  return true;
+}
+
+// True when congruence j covers congruence i in the whole list.
+bool covers(const ConList& list, int32_t i, int32_t j) {
+  if (i == j || !below(list, i, j) || below(list, j, i)) return false;
+  for (int32_t k = 0; k < list.count; ++k) {
+    if (k != i && k != j && below(list, i, k) && below(list, k, j) && !below(list, k, i) &&
+        !below(list, j, k))
+      return false;
+  }
+  return true;
+}
+
 std::string type_set_of(const std::vector<int32_t>& labels) {
   int32_t counters[5] = {0, 0, 0, 0, 0};
   for (size_t r = 2; r < labels.size(); r += 3) ++counters[labels[r] - 1];
@@ -233,7 +253,7 @@ TEST(PrimeQuotients, ComputeTypeAnswersAsTheLoggedSearchOnEveryPair) {
   std::mt19937 rng(21);
   const std::vector<std::vector<int32_t>> signatures = {{2}, {1, 2}, {2, 2}, {1, 1},
                                                         {3}, {0, 2}, {2, 1, 1}};
-  int32_t covers = 0;
+  int32_t typed_covers = 0;
   int32_t failures = 0;
   for (int32_t trial = 0; trial < 250; ++trial) {
     const int32_t n = 2 + static_cast<int32_t>(rng() % 4);
@@ -247,12 +267,15 @@ TEST(PrimeQuotients, ComputeTypeAnswersAsTheLoggedSearchOnEveryPair) {
         const int32_t logged = type_of(a, alpha, beta, true);
         EXPECT_EQ(logged, type_of(a, alpha, beta, false));
         failures += logged < 0;
-        covers += prime_quotient_type(a, alpha, beta) > 0;
+        // The quotient answers exactly for the covers of Con(A).
+        const bool typed = prime_quotient_type(a, alpha, beta) > 0;
+        EXPECT_EQ(covers(congruences, i, j), typed);
+        typed_covers += typed;
       }
     }
   }
   // Both kinds occur: covers typed in the quotient, and pairs that fail.
-  EXPECT_GT(covers, 200);
+  EXPECT_GT(typed_covers, 200);
   EXPECT_GT(failures, 100);
 }
 
