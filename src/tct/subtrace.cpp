@@ -383,14 +383,25 @@ void bound_images(QuietSubtrace& quiet, int32_t a, int32_t b) {
 // table bound that follows it (binary_tables_fit).
 struct LastImages {
   const Algebra* algebra = nullptr;
+  uint64_t fingerprint = 0;  // of the tables, so that another algebra at that address differs
   int32_t first = -1;
   int32_t second = -1;
   std::vector<int32_t> tuples;
 };
 thread_local LastImages t_last_images;
 
+uint64_t fingerprint_of(const Algebra& algebra) {
+  uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(algebra.size);
+  for (const Operation& op : algebra.operations) {
+    h = (h ^ static_cast<uint64_t>(op.arity)) * 1099511628211ull;
+    for (int32_t value : op.table) h = (h ^ static_cast<uint32_t>(value)) * 1099511628211ull;
+  }
+  return h;
+}
+
 void keep_images(const QuietSubtrace& quiet, int32_t a, int32_t b) {
   t_last_images.algebra = quiet.algebra;
+  t_last_images.fingerprint = fingerprint_of(*quiet.algebra);
   t_last_images.first = a;
   t_last_images.second = b;
   t_last_images.tuples.assign(quiet.images.tuples.begin(),
@@ -553,7 +564,8 @@ bool binary_tables_fit(const Algebra& algebra, int32_t a, int32_t b) {
   QuietClosure images;
   LastImages last;
   std::swap(last, t_last_images);  // used once, by the table bound after its search
-  if (last.algebra == &algebra && last.first == a && last.second == b) {
+  if (last.algebra == &algebra && last.first == a && last.second == b &&
+      last.fingerprint == fingerprint_of(algebra)) {
     images.tuples = std::move(last.tuples);
     images.count = static_cast<int32_t>(images.tuples.size() / 2);
   } else {
