@@ -9,7 +9,10 @@
 // With a folder argument (--research DIR) every algebra of DIR/*.alg is run the same
 // way, in both orders of its operations, and the slowest are listed.
 //
-//   bench_types_at_scale [NAME ...] [--research DIR] [--slowest K]
+// With --repeat K every run is made K times and the fastest is shown (the two
+// columns are separate runs, so on a busy machine their difference is noisy).
+//
+//   bench_types_at_scale [NAME ...] [--research DIR] [--slowest K] [--repeat K]
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -34,6 +37,19 @@ using namespace bench_support;
 
 namespace {
 
+int32_t g_repeat = 1;
+
+// The fastest of g_repeat runs (not ok when any of them failed).
+ProjectRun fastest_run(const std::string& dir, const char* name) {
+  ProjectRun best = run_project_in(dir, name, 1);
+  for (int32_t k = 1; k < g_repeat; ++k) {
+    const ProjectRun r = run_project_in(dir, name, 1);
+    best.ok = best.ok && r.ok;
+    if (r.seconds < best.seconds) best.seconds = r.seconds;
+  }
+  return best;
+}
+
 struct Row {
   std::string title;
   double lattice = 0;
@@ -50,8 +66,8 @@ Row lattice_then_labels(const std::string& root, const std::string& name, const 
   if (write_algebra((dir + "/a.alg").c_str(), algebra) != STATUS_SUCCESS) return row;
   write_text(dir + "/c.par", kLatticeBlock);
   write_text(dir + "/w.par", std::string(kLatticeBlock) + kLabelBlock);
-  const ProjectRun lattice = run_project_in(dir, "c", 1);
-  const ProjectRun both = run_project_in(dir, "w", 1);
+  const ProjectRun lattice = fastest_run(dir, "c");
+  const ProjectRun both = fastest_run(dir, "w");
   row.lattice = lattice.seconds;
   row.both = both.seconds;
   row.ok = lattice.ok && both.ok;
@@ -130,7 +146,7 @@ void z400_type(const std::string& root) {
              "\\begin_command\n\\compute_type\n\\algebra_file{a.alg}\n"
              "\\congruence{\\conlist_file{p.con}\\number{0}}\n"
              "\\congruence{\\conlist_file{p.con}\\number{1}}\n\\end_command\n");
-  const ProjectRun r = run_project_in(dir, "t", 1);
+  const ProjectRun r = fastest_run(dir, "t");
   printf("%-34s %8s %8.3f %8s  %s  %s\n", "z400: \\compute_type <5Z, 1>", "", r.seconds, "",
          r.ok ? "ok " : "ERR", result_line(dir + "/t.dat", "RESULT").c_str());
 }
@@ -180,6 +196,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--research") == 0 && i + 1 < argc) {
       folder = argv[++i];
+    } else if (strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+      g_repeat = std::max(1, atoi(argv[++i]));
     } else if (strcmp(argv[i], "--slowest") == 0 && i + 1 < argc) {
       slowest = std::max(1, atoi(argv[++i]));
     } else {

@@ -129,6 +129,7 @@ struct UpSetWork {
   const std::vector<int32_t>* columns;
   std::vector<uint64_t>* holders;  // per pair: the congruences that hold it
   std::vector<int32_t> pair_of;    // per congruence and element: its pair, or -1
+  std::vector<int32_t> holder_count;  // per pair: how many congruences hold it
 };
 
 void holder_rows(RangeJob& job, int64_t begin, int64_t end) {
@@ -157,8 +158,10 @@ void up_set_rows(RangeJob& job, int64_t begin, int64_t end) {
   const int32_t n = work.list->length;
   const size_t words = work.order->words;
   std::vector<size_t> live;  // the words of the row that are not yet zero
+  std::vector<int32_t> own;  // the pairs of the row, the rarest first
   try {
     live.reserve(words);
+    own.reserve(static_cast<size_t>(n));
   } catch (const std::bad_alloc&) {
     job.failed.store(true);
     return;
@@ -169,10 +172,16 @@ void up_set_rows(RangeJob& job, int64_t begin, int64_t end) {
     if (m % 64 != 0) row[words - 1] = (uint64_t{1} << (m % 64)) - 1;
     live.resize(words);
     for (size_t w = 0; w < words; ++w) live[w] = w;
+    // The rarest pairs first: the row then empties its words soonest.
     const int32_t* pair_of = work.pair_of.data() + static_cast<size_t>(i) * n;
-    for (int32_t x = 0; x < n && !live.empty(); ++x) {
-      if (pair_of[x] < 0) continue;
-      const uint64_t* h = work.holders->data() + static_cast<size_t>(pair_of[x]) * words;
+    own.clear();
+    for (int32_t x = 0; x < n; ++x)
+      if (pair_of[x] >= 0) own.push_back(pair_of[x]);
+    std::sort(own.begin(), own.end(), [&](int32_t a, int32_t b) {
+      return work.holder_count[static_cast<size_t>(a)] < work.holder_count[static_cast<size_t>(b)];
+    });
+    for (size_t e = 0; e < own.size() && !live.empty(); ++e) {
+      const uint64_t* h = work.holders->data() + static_cast<size_t>(own[e]) * words;
       size_t kept = 0;
       for (size_t w : live) {
         row[w] &= h[w];
@@ -233,13 +242,20 @@ void build_up_sets(const ConList& list, LatticeOrder& order) {
       columns[static_cast<size_t>(x) * ms + static_cast<size_t>(j)] = q[x];
   }
   std::vector<uint64_t> holders(pairs.size() * order.words, 0);
-  UpSetWork work{&list, &order, &pairs, &columns, &holders, std::move(pair_of)};
+  UpSetWork work{&list, &order, &pairs, &columns, &holders, std::move(pair_of), {}};
   RangeJob holder_job;
   holder_job.body = holder_rows;
   holder_job.count = static_cast<int64_t>(pairs.size());
   holder_job.block = std::max<int64_t>(1, items_per_range(static_cast<int64_t>(ms)));
   holder_job.data = &work;
   run_ranges(holder_job);
+  work.holder_count.resize(pairs.size());
+  for (size_t e = 0; e < pairs.size(); ++e) {
+    int32_t count = 0;
+    for (size_t w = 0; w < order.words; ++w)
+      count += __builtin_popcountll(holders[e * order.words + w]);
+    work.holder_count[e] = count;
+  }
   order.above.assign(static_cast<size_t>(m) * order.words, 0);
   RangeJob row_job;
   row_job.body = up_set_rows;
@@ -263,15 +279,13 @@ struct CoverWork {
 void cover_rows(RangeJob& job, int64_t begin, int64_t end) {
   CoverWork& work = *static_cast<CoverWork*>(job.data);
   const LatticeOrder& order = *work.order;
-  auto finer = [&](int32_t x, int32_t y) {
-    const int32_t bx = work.blocks[static_cast<size_t>(x)];
-    const int32_t by = work.blocks[static_cast<size_t>(y)];
-    return bx != by ? bx > by : x < y;
-  };
+  const size_t n = static_cast<size_t>(order.list->length);
   try {
     std::vector<int32_t>& out = work.found[static_cast<size_t>(begin / job.block)];
     std::vector<uint64_t> higher(order.words);
     std::vector<int32_t> above;
+    std::vector<int32_t> sorted;
+    std::vector<int32_t> start(n + 2);
     std::vector<int32_t> found;
     for (int64_t i = begin; i < end; ++i) {
       const uint64_t* up = above_row(order, static_cast<int32_t>(i));
@@ -281,10 +295,17 @@ void cover_rows(RangeJob& job, int64_t begin, int64_t end) {
           above.push_back(static_cast<int32_t>(w * 64) + __builtin_ctzll(bits));
         }
       }
-      std::sort(above.begin(), above.end(), finer);
+      // From the most blocks down, in index order within a number of blocks (a
+      // counting sort: `above` is in index order).
+      std::fill(start.begin(), start.end(), 0);
+      for (int32_t k : above) ++start[n - static_cast<size_t>(work.blocks[static_cast<size_t>(k)]) + 1];
+      for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+      sorted.resize(above.size());
+      for (int32_t k : above)
+        sorted[static_cast<size_t>(start[n - static_cast<size_t>(work.blocks[static_cast<size_t>(k)])]++)] = k;
       std::fill(higher.begin(), higher.end(), 0);
       found.clear();
-      for (int32_t k : above) {
+      for (int32_t k : sorted) {
         if (test_bit(higher.data(), k)) continue;
         found.push_back(k);
         const uint64_t* upk = above_row(order, k);

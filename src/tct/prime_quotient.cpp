@@ -271,7 +271,7 @@ bool tables_fit_in_congruence(const Algebra& algebra, int32_t x, int32_t y) {
 }
 
 // Most argument tuples the first-pass test may try in the quotient.
-constexpr double kFirstPassBudget = 4e7;
+constexpr double kFirstPassBudget = 2e6;
 
 // The patterns that the first pass of the binary-polynomial closure on (u, v)
 // shows in the quotient: every operation on every tuple of the generators (the
