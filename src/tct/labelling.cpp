@@ -129,7 +129,7 @@ struct UpSetWork {
   const std::vector<int32_t>* columns;
   std::vector<uint64_t>* holders;  // per pair: the congruences that hold it
   std::vector<int32_t> pair_of;    // per congruence and element: its pair, or -1
-  std::vector<int32_t> holder_count;  // per pair: how many congruences hold it
+  std::vector<int32_t> holder_count;  // per pair: how many congruences hold it (long rows)
 };
 
 void holder_rows(RangeJob& job, int64_t begin, int64_t end) {
@@ -152,7 +152,12 @@ void holder_rows(RangeJob& job, int64_t begin, int64_t end) {
   }
 }
 
-void up_set_rows(RangeJob& job, int64_t begin, int64_t end) {
+// Longest rows (in words) met by the plain word loop.
+constexpr size_t kDenseRowWords = 256;
+
+// Row i of the up-sets for long rows: the pairs of Ci, the rarest first, meet only
+// the words of the row that are not yet zero.
+void sparse_up_set_rows(RangeJob& job, int64_t begin, int64_t end) {
   const UpSetWork& work = *static_cast<const UpSetWork*>(job.data);
   const int32_t m = work.list->count;
   const int32_t n = work.list->length;
@@ -188,6 +193,33 @@ void up_set_rows(RangeJob& job, int64_t begin, int64_t end) {
         if (row[w] != 0) live[kept++] = w;
       }
       live.resize(kept);
+    }
+    row[i >> 6] &= ~(uint64_t{1} << (i & 63));
+  }
+}
+
+// Row i of the up-sets: the congruences that hold every pair of Ci. The row
+// holds at least Ci itself, so it never empties early; a plain word loop over the
+// whole row (which the compiler vectorizes) beats tracking its non-zero words
+// while rows are short.
+void up_set_rows(RangeJob& job, int64_t begin, int64_t end) {
+  if (static_cast<const UpSetWork*>(job.data)->order->words > kDenseRowWords) {
+    sparse_up_set_rows(job, begin, end);
+    return;
+  }
+  const UpSetWork& work = *static_cast<const UpSetWork*>(job.data);
+  const int32_t m = work.list->count;
+  const int32_t n = work.list->length;
+  const size_t words = work.order->words;
+  for (int64_t i = begin; i < end; ++i) {
+    uint64_t* row = work.order->above.data() + static_cast<size_t>(i) * words;
+    std::fill(row, row + words, ~uint64_t{0});
+    if (m % 64 != 0) row[words - 1] = (uint64_t{1} << (m % 64)) - 1;
+    const int32_t* pair_of = work.pair_of.data() + static_cast<size_t>(i) * n;
+    for (int32_t x = 0; x < n; ++x) {
+      if (pair_of[x] < 0) continue;
+      const uint64_t* h = work.holders->data() + static_cast<size_t>(pair_of[x]) * words;
+      for (size_t w = 0; w < words; ++w) row[w] &= h[w];
     }
     row[i >> 6] &= ~(uint64_t{1} << (i & 63));
   }
@@ -249,8 +281,8 @@ void build_up_sets(const ConList& list, LatticeOrder& order) {
   holder_job.block = std::max<int64_t>(1, items_per_range(static_cast<int64_t>(ms)));
   holder_job.data = &work;
   run_ranges(holder_job);
-  work.holder_count.resize(pairs.size());
-  for (size_t e = 0; e < pairs.size(); ++e) {
+  if (order.words > kDenseRowWords) work.holder_count.resize(pairs.size());
+  for (size_t e = 0; e < work.holder_count.size(); ++e) {
     int32_t count = 0;
     for (size_t w = 0; w < order.words; ++w)
       count += __builtin_popcountll(holders[e * order.words + w]);
