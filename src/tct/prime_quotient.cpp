@@ -41,87 +41,91 @@ int32_t find_root(std::vector<int32_t>& parent, int32_t x) {
   return x;
 }
 
+// A partition being generated: the forest, its number of blocks, and the merged
+// pairs still to be moved by the translations.
+struct Generation {
+  std::vector<int32_t>& parent;
+  int32_t blocks;
+  std::vector<int32_t> pending;
+
+  Generation(std::vector<int32_t>& forest, int32_t n) : parent(forest), blocks(n) {
+    parent.resize(static_cast<size_t>(n));
+    std::iota(parent.begin(), parent.end(), 0);
+  }
+  // Merges the blocks of s and t; true (and the pair pending) when they differed.
+  bool merge(int32_t s, int32_t t) {
+    const int32_t x = find_root(parent, s);
+    const int32_t y = find_root(parent, t);
+    if (x == y) return false;
+    parent[static_cast<size_t>(std::max(x, y))] = std::min(x, y);
+    --blocks;
+    pending.insert(pending.end(), {s, t});
+    return true;
+  }
+  bool same(int32_t s, int32_t t) { return find_root(parent, s) == find_root(parent, t); }
+};
+
+// Translation steps of moving one pair: the entries of every operation's table
+// with one argument fixed, over all positions.
+int64_t steps_per_pair(const Algebra& algebra) {
+  int64_t steps = 0;
+  for (const Operation& op : algebra.operations)
+    steps += op.arity * (static_cast<int64_t>(op.table.size()) / std::max(algebra.size, 1));
+  return steps;
+}
+
+// Moves the next pending pair by every translation, merging the images.
+// `visit(s, t)` sees every image pair first.
+template <typename Visit>
+void move_next(const Algebra& algebra, Generation& g, Visit&& visit) {
+  const int32_t q = algebra.size;
+  const int32_t y = g.pending.back();
+  g.pending.pop_back();
+  const int32_t x = g.pending.back();
+  g.pending.pop_back();
+  for (const Operation& op : algebra.operations) {
+    const int64_t entries = static_cast<int64_t>(op.table.size());
+    int64_t weight = 1;
+    for (int32_t w = 0; w < op.arity; ++w, weight *= q) {
+      // Every index with argument w equal to x, paired with the same index with
+      // y there: base runs over the indices whose argument w is 0.
+      for (int64_t high = 0; high < entries; high += weight * q) {
+        for (int64_t low = 0; low < weight; ++low) {
+          const int64_t base = high + low;
+          const int32_t s = op.table[static_cast<size_t>(base + x * weight)];
+          const int32_t t = op.table[static_cast<size_t>(base + y * weight)];
+          visit(s, t);
+          g.merge(s, t);
+        }
+      }
+    }
+  }
+}
+
+void no_visit(int32_t, int32_t) {}
+
 }  // namespace
 
 int32_t generated_congruence(const Algebra& algebra, int32_t u, int32_t v,
                              std::vector<int32_t>& parent, int32_t floor) {
-  const int32_t q = algebra.size;
-  parent.resize(static_cast<size_t>(q));
-  std::iota(parent.begin(), parent.end(), 0);
-  int32_t blocks = q;
-  std::vector<int32_t> pending = {u, v};
-  auto merge = [&](int32_t x, int32_t y) {
-    x = find_root(parent, x);
-    y = find_root(parent, y);
-    if (x == y) return false;
-    parent[static_cast<size_t>(std::max(x, y))] = std::min(x, y);
-    --blocks;
-    return true;
-  };
-  merge(u, v);
-  while (!pending.empty() && blocks > floor) {
-    const int32_t y = pending.back();
-    pending.pop_back();
-    const int32_t x = pending.back();
-    pending.pop_back();
-    for (const Operation& op : algebra.operations) {
-      const int64_t entries = static_cast<int64_t>(op.table.size());
-      int64_t weight = 1;
-      for (int32_t w = 0; w < op.arity; ++w, weight *= q) {
-        // Every index with argument w equal to x, paired with the same index with
-        // y there: base runs over the indices whose argument w is 0.
-        for (int64_t high = 0; high < entries; high += weight * q) {
-          for (int64_t low = 0; low < weight; ++low) {
-            const int64_t base = high + low;
-            const int32_t s = op.table[static_cast<size_t>(base + x * weight)];
-            const int32_t t = op.table[static_cast<size_t>(base + y * weight)];
-            if (merge(s, t)) pending.insert(pending.end(), {s, t});
-          }
-        }
-      }
-    }
-  }
-  return blocks;
+  Generation g(parent, algebra.size);
+  g.merge(u, v);
+  while (!g.pending.empty() && g.blocks > floor) move_next(algebra, g, no_visit);
+  return g.blocks;
 }
 
 int32_t generates_pair_within(const Algebra& algebra, int32_t x, int32_t y, int32_t a, int32_t b,
                               std::vector<int32_t>& parent, int64_t& budget) {
-  const int32_t q = algebra.size;
-  parent.resize(static_cast<size_t>(q));
-  std::iota(parent.begin(), parent.end(), 0);
-  std::vector<int32_t> pending;
-  auto merge = [&](int32_t s, int32_t t) {
-    s = find_root(parent, s);
-    t = find_root(parent, t);
-    if (s == t) return false;
-    parent[static_cast<size_t>(std::max(s, t))] = std::min(s, t);
-    return true;
-  };
-  if (merge(x, y)) pending.insert(pending.end(), {x, y});
-  while (!pending.empty()) {
-    if (find_root(parent, a) == find_root(parent, b)) return YES;
-    const int32_t v = pending.back();
-    pending.pop_back();
-    const int32_t u = pending.back();
-    pending.pop_back();
-    for (const Operation& op : algebra.operations) {
-      const int64_t entries = static_cast<int64_t>(op.table.size());
-      budget -= op.arity * (entries / std::max(q, 1));
-      int64_t weight = 1;
-      for (int32_t w = 0; w < op.arity; ++w, weight *= q) {
-        for (int64_t high = 0; high < entries; high += weight * q) {
-          for (int64_t low = 0; low < weight; ++low) {
-            const int64_t base = high + low;
-            const int32_t s = op.table[static_cast<size_t>(base + u * weight)];
-            const int32_t t = op.table[static_cast<size_t>(base + v * weight)];
-            if (merge(s, t)) pending.insert(pending.end(), {s, t});
-          }
-        }
-      }
-    }
-    if (budget < 0 && !pending.empty()) return 0;
+  Generation g(parent, algebra.size);
+  g.merge(x, y);
+  const int64_t steps = steps_per_pair(algebra);
+  while (!g.pending.empty()) {
+    if (g.same(a, b)) return YES;
+    move_next(algebra, g, no_visit);
+    budget -= steps;
+    if (budget < 0 && !g.pending.empty()) return 0;
   }
-  return find_root(parent, a) == find_root(parent, b) ? YES : NO;
+  return g.same(a, b) ? YES : NO;
 }
 
 bool generates_pair(const Algebra& algebra, int32_t x, int32_t y, int32_t a, int32_t b) {
@@ -142,7 +146,6 @@ struct CoverCheck {
   int32_t beta_blocks = 0;
   std::vector<uint64_t> generates;
   std::vector<int32_t> parent;
-  std::vector<int32_t> pending;
   double steps_left = kCoverBudget;
 };
 
@@ -157,48 +160,19 @@ bool known_to_generate(const CoverCheck& check, int32_t s, int32_t t) {
 // congruence lies in Cg(u, v): meeting a pair known to generate beta settles it.
 int32_t generates_beta(CoverCheck& check, int32_t u, int32_t v) {
   const Algebra& algebra = *check.algebra;
-  const int32_t q = algebra.size;
-  std::vector<int32_t>& parent = check.parent;
-  parent.resize(static_cast<size_t>(q));
-  std::iota(parent.begin(), parent.end(), 0);
-  int32_t blocks = q;
+  Generation g(check.parent, algebra.size);
+  g.merge(u, v);
+  const double steps = static_cast<double>(steps_per_pair(algebra));
   bool known = false;
-  auto merge = [&](int32_t x, int32_t y) {
-    known = known || known_to_generate(check, x, y);
-    x = find_root(parent, x);
-    y = find_root(parent, y);
-    if (x == y) return false;
-    parent[static_cast<size_t>(std::max(x, y))] = std::min(x, y);
-    --blocks;
-    return true;
-  };
-  check.pending.assign({u, v});
-  merge(u, v);
-  while (!check.pending.empty()) {
-    if (blocks == check.beta_blocks) return YES;
-    const int32_t y = check.pending.back();
-    check.pending.pop_back();
-    const int32_t x = check.pending.back();
-    check.pending.pop_back();
-    for (const Operation& op : algebra.operations) {
-      const int64_t entries = static_cast<int64_t>(op.table.size());
-      check.steps_left -= static_cast<double>(op.arity) * static_cast<double>(entries / q);
-      int64_t weight = 1;
-      for (int32_t w = 0; w < op.arity; ++w, weight *= q) {
-        for (int64_t high = 0; high < entries; high += weight * q) {
-          for (int64_t low = 0; low < weight; ++low) {
-            const int64_t base = high + low;
-            const int32_t s = op.table[static_cast<size_t>(base + x * weight)];
-            const int32_t t = op.table[static_cast<size_t>(base + y * weight)];
-            if (s != t && merge(s, t)) check.pending.insert(check.pending.end(), {s, t});
-          }
-        }
-      }
-      if (known) return YES;
-    }
+  auto visit = [&](int32_t s, int32_t t) { known = known || (s != t && known_to_generate(check, s, t)); };
+  while (!g.pending.empty()) {
+    if (g.blocks == check.beta_blocks) return YES;
+    move_next(algebra, g, visit);
+    if (known) return YES;
+    check.steps_left -= steps;
     if (check.steps_left < 0) return 0;
   }
-  return blocks == check.beta_blocks ? YES : NO;
+  return g.blocks == check.beta_blocks ? YES : NO;
 }
 
 // True when 0 -< beta in Con(algebra), beta a congruence with `beta_blocks`
