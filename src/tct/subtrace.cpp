@@ -129,7 +129,8 @@ struct QuietSubtrace {
   int64_t congruence_cost = 0;    // translation steps of one whole congruence
   int64_t congruence_budget = 0;  // steps left to this candidate's tests
   std::vector<int32_t> scratch;
-  int64_t beta_pairs = 0;  // pairs inside the beta-blocks when beta is a congruence, else 0
+  bool images_bounded = false;  // the candidate's congruence bounds its image closure
+  int64_t images_bound = 0;     // the bound of an image closure before that
   const int32_t* alpha = nullptr;
   const Algebra* algebra = nullptr;
   int32_t first = 0;
@@ -264,6 +265,23 @@ bool refuted(const QuietSubtrace& quiet, uint64_t key) {
   return false;
 }
 
+// The images of (a, b) lie in the congruence it generates: a closure that holds
+// all pairs of its blocks is complete (the last pass of a large closure then
+// ends early).
+void bound_images(QuietSubtrace& quiet, int32_t a, int32_t b) {
+  const int32_t n = quiet.algebra->size;
+  static_cast<void>(generated_congruence(*quiet.algebra, a, b, quiet.scratch));
+  std::vector<int64_t> size(static_cast<size_t>(n), 0);
+  for (int32_t z = 0; z < n; ++z) {
+    int32_t r = z;
+    while (quiet.scratch[static_cast<size_t>(r)] != r) r = quiet.scratch[static_cast<size_t>(r)];
+    ++size[static_cast<size_t>(r)];
+  }
+  int64_t pairs = 0;
+  for (int64_t s : size) pairs += s * s;
+  quiet.images.bound = std::min(pairs, quiet.images_bound);
+}
+
 // Seeks the ways back of the waiting images and stops deferring: YES when all of
 // them map back onto the candidate, NO when one does not, or a stop code.
 int32_t flush_deferred(QuietSubtrace& quiet, int32_t n) {
@@ -300,6 +318,10 @@ int32_t defer_image(QuietSubtrace& quiet, const QuietClosure& closure, int32_t x
 
 int32_t images_visitor(const QuietClosure& closure, int32_t index, void* user_data) {
   QuietSubtrace& quiet = *static_cast<QuietSubtrace*>(user_data);
+  if (!quiet.images_bounded && closure.count > quiet.congruence_test_after) {
+    quiet.images_bounded = true;  // by now the closure has cost more than the congruence
+    bound_images(quiet, quiet.first, quiet.second);
+  }
   const int32_t* t = closure.tuples.data() + 2 * static_cast<size_t>(index);
   const int32_t x = t[0];
   const int32_t y = t[1];
@@ -347,8 +369,8 @@ void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const 
     for (int64_t size : block_size) pairs += size * size;
     quiet.images.bound = pairs;
     quiet.back.bound = pairs;
-    quiet.beta_pairs = pairs;
   }
+  quiet.images_bound = quiet.images.bound;
   quiet.good.assign((static_cast<size_t>(n) * static_cast<size_t>(n) + 63) / 64, 0);
   quiet.not_subtraces.assign(quiet.good.size(), 0);
   quiet.alpha = alpha;
@@ -360,23 +382,6 @@ void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const 
       std::max(kCongruenceTestAfter, static_cast<int32_t>(std::sqrt(congruence_cost)));
   quiet.congruence_cost = static_cast<int64_t>(congruence_cost);
   quiet.defer_limit = std::max(4096, 16 * n);
-}
-
-// The images of (a, b) lie in the congruence it generates: a closure that holds
-// all pairs of its blocks is complete (the last pass of a large closure then
-// ends early).
-void bound_images(QuietSubtrace& quiet, int32_t a, int32_t b) {
-  const int32_t n = quiet.algebra->size;
-  static_cast<void>(generated_congruence(*quiet.algebra, a, b, quiet.scratch));
-  std::vector<int64_t> size(static_cast<size_t>(n), 0);
-  for (int32_t z = 0; z < n; ++z) {
-    int32_t r = z;
-    while (quiet.scratch[static_cast<size_t>(r)] != r) r = quiet.scratch[static_cast<size_t>(r)];
-    ++size[static_cast<size_t>(r)];
-  }
-  int64_t pairs = 0;
-  for (int64_t s : size) pairs += s * s;
-  quiet.images.bound = quiet.beta_pairs > 0 ? std::min(pairs, quiet.beta_pairs) : pairs;
 }
 
 // The complete image closure of the subtrace last found on this thread, for the
@@ -429,7 +434,8 @@ int32_t check_subtrace_quiet(QuietSubtrace& quiet, int32_t a, int32_t b, int32_t
     if ((((*quiet.refuters)[r][key >> 6] >> (key & 63)) & 1) == 0) quiet.missing.push_back(r);
   }
   clear_quiet_closure(quiet.images);
-  bound_images(quiet, a, b);
+  quiet.images.bound = quiet.images_bound;
+  quiet.images_bounded = false;
   for (int32_t c = 0; c < n; ++c) {
     const int32_t constant[2] = {c, c};
     add_quiet_generator(quiet.images, constant);
