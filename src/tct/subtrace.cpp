@@ -123,8 +123,9 @@ struct QuietSubtrace {
   // congruence misses the candidate (a refutation that costs one congruence) is
   // met first: deep ways back, as from (0, 3) to (0, 1) in Z_n, are then sought
   // only for a candidate that no such image refutes.
-  std::vector<int32_t> deferred;  // pairs x, y
+  std::vector<int32_t> deferred;  // x, y and whether its congruence was seen to hold the candidate
   bool deferring = false;
+  bool unary = false;             // no operation of arity 2 or more
   int32_t defer_limit = 0;
   int64_t congruence_cost = 0;    // translation steps of one whole congruence
   int64_t congruence_budget = 0;  // steps left to this candidate's tests
@@ -284,14 +285,18 @@ void bound_images(QuietSubtrace& quiet, int32_t a, int32_t b) {
 
 // Seeks the ways back of the waiting images and stops deferring: YES when all of
 // them map back onto the candidate, NO when one does not, or a stop code.
+// The latest images first: a way back from an image often passes the images found
+// after it (round a cycle of a permutation, say), which are then known to map back.
 int32_t flush_deferred(QuietSubtrace& quiet, int32_t n) {
   quiet.deferring = false;
-  for (size_t i = 0; i < quiet.deferred.size(); i += 2) {
+  for (size_t i = quiet.deferred.size(); i >= 3;) {
+    i -= 3;
     const int32_t pair[2] = {quiet.deferred[i], quiet.deferred[i + 1]};
+    const bool tested = quiet.deferred[i + 2] != 0;
     const uint64_t key = quiet_key(quiet.back, pair);
     if (((quiet.good[key >> 6] >> (key & 63)) & 1) != 0) continue;
     if (refuted(quiet, key)) return NO;
-    const int32_t verdict = maps_back(quiet, pair[0], pair[1], n, true);
+    const int32_t verdict = maps_back(quiet, pair[0], pair[1], n, tested);
     if (verdict != YES) return verdict;
     quiet.good[key >> 6] |= uint64_t{1} << (key & 63);
     quiet.good_keys.push_back(key);
@@ -304,15 +309,20 @@ int32_t flush_deferred(QuietSubtrace& quiet, int32_t n) {
 // it misses the candidate; SUCCESS when the image waits; NO when deferring ends
 // here, the image then to be checked at once.
 int32_t defer_image(QuietSubtrace& quiet, const QuietClosure& closure, int32_t x, int32_t y) {
-  if (closure.count > quiet.defer_limit || quiet.congruence_budget <= 0) return NO;
-  const int32_t holds = generates_pair_within(*quiet.algebra, x, y, quiet.first, quiet.second,
-                                              quiet.scratch, quiet.congruence_budget);
-  if (holds == NO) {
-    keep_separator(quiet, quiet.scratch);
-    return STATUS_STOPPED_EARLY;
+  if (closure.count > quiet.defer_limit) return NO;
+  int32_t holds = 0;
+  if (quiet.congruence_budget > 0) {
+    holds = generates_pair_within(*quiet.algebra, x, y, quiet.first, quiet.second, quiet.scratch,
+                                  quiet.congruence_budget);
+    if (holds == NO) {
+      keep_separator(quiet, quiet.scratch);
+      return STATUS_STOPPED_EARLY;
+    }
   }
-  if (holds != YES) return NO;
-  quiet.deferred.insert(quiet.deferred.end(), {x, y});
+  // Without operations of arity 2 or more a closure costs no more than its size,
+  // so its images may all wait, tested or not.
+  if (holds != YES && !quiet.unary) return NO;
+  quiet.deferred.insert(quiet.deferred.end(), {x, y, holds == YES ? 1 : 0});
   return STATUS_SUCCESS;
 }
 
@@ -381,7 +391,9 @@ void prepare_quiet_subtrace(QuietSubtrace& quiet, const Algebra& algebra, const 
   quiet.congruence_test_after =
       std::max(kCongruenceTestAfter, static_cast<int32_t>(std::sqrt(congruence_cost)));
   quiet.congruence_cost = static_cast<int64_t>(congruence_cost);
-  quiet.defer_limit = std::max(4096, 16 * n);
+  quiet.unary = true;
+  for (const Operation& op : algebra.operations) quiet.unary = quiet.unary && op.arity <= 1;
+  quiet.defer_limit = quiet.unary ? INT32_MAX : std::max(4096, 16 * n);
 }
 
 // The complete image closure of the subtrace last found on this thread, for the
