@@ -293,9 +293,10 @@ bool first_pass_stops(const Algebra& quotient, int32_t u, int32_t v, int32_t typ
 // tables of each operation of arity r. A subtrace of A lies over a subtrace of
 // the quotient (the images there are those of A, mapped onto the blocks), so the
 // pairs of the quotient over which the first pass does not stop must all be no
-// subtraces there.
+// subtraces there. With alpha zero the quotient is A itself, and its first
+// subtrace (first, second) is the one the logged search finds.
 bool first_pass_decides(const Algebra& algebra, const Algebra& quotient, const Partition& zero,
-                        const Partition& upper, int32_t type) {
+                        const Partition& upper, int32_t type, int32_t first, int32_t second) {
   const double g = static_cast<double>(algebra.size) + 2;
   const double qg = static_cast<double>(quotient.size) + 2;
   double records = g;
@@ -306,6 +307,7 @@ bool first_pass_decides(const Algebra& algebra, const Algebra& quotient, const P
   }
   if (records > MAX_VECTORS) return false;
   const int32_t q = quotient.size;
+  if (q == algebra.size) return first_pass_stops(quotient, first, second, type);
   double pairs = 0;
   for (int32_t u = 0; u < q; ++u)
     for (int32_t v = u + 1; v < q; ++v)
@@ -364,16 +366,26 @@ int32_t prime_quotient_type(const Algebra& algebra, const Partition& alpha,
   int32_t second = 0;
   int32_t negation = NO;
   if (quiet_subtrace(quotient, zero, upper, first, second, negation) != YES) return 0;
+  // The logged closure in A^4 must fit (types 1, 2 and 5 need all of it) or stop
+  // early enough. What needs no type is asked first, so that a cover that no route
+  // settles costs no type computation here. With alpha zero the quotient is A
+  // itself, numbered alike: its first subtrace is the one the logged search finds.
+  const bool fits = tables_fit_a_priori(algebra, beta, unary) ||
+                    (quotient.size == n && binary_tables_fit(quotient, first, second));
+  bool in_congruence = false;
+  bool may_stop = false;  // the first pass shows a meet or a join pattern
+  if (!fits) {
+    in_congruence = tables_fit_in_congruence(algebra, representative[static_cast<size_t>(first)],
+                                             representative[static_cast<size_t>(second)]);
+    may_stop = first_pass_decides(algebra, quotient, zero, upper, 3, first, second);
+    if (!in_congruence && !may_stop) return 0;
+  }
   const int32_t type = quiet_subtrace_type(quotient, zero, upper, first, second, negation);
   if (type <= 0) return 0;
-  // The logged closure in A^4 must fit (types 1, 2 and 5 need all of it) or stop
-  // early enough.
-  if (tables_fit_a_priori(algebra, beta, unary)) return type;
-  if ((type == 3 || type == 4) && first_pass_decides(algebra, quotient, zero, upper, type))
+  if (fits) return type;
+  if (type == 3 && may_stop) return type;
+  if (type == 4 && may_stop && first_pass_decides(algebra, quotient, zero, upper, 4, first, second))
     return type;
-  if (type >= 3 &&
-      tables_fit_in_congruence(algebra, representative[static_cast<size_t>(first)],
-                               representative[static_cast<size_t>(second)]))
-    return type;
+  if (type >= 3 && in_congruence) return type;
   return 0;
 }
