@@ -75,40 +75,58 @@ inline void add_row(int32_t n, const std::vector<int32_t>& v, size_t cap, Seen& 
 // The closure can grow no further once it holds all n^m rows.
 inline bool whole_power(const Seen& seen, const Rows& rows) { return rows.count() == seen.range; }
 
+// partial[c] = the sum over the places w >= 1 of row(index[w])[c] * n^w: the part
+// of the table entry at coordinate c that stays while only place 0 moves.
+inline void upper_entries(int32_t n, const Rows& rows, const std::vector<size_t>& index,
+                          std::vector<size_t>& partial) {
+  std::fill(partial.begin(), partial.end(), 0);
+  size_t weight = static_cast<size_t>(n);
+  for (size_t w = 1; w < index.size(); ++w) {
+    const int32_t* row = rows.row(index[w]);
+    for (size_t c = 0; c < partial.size(); ++c) partial[c] += static_cast<size_t>(row[c]) * weight;
+    weight *= static_cast<size_t>(n);
+  }
+}
+
 // Applies `op` coordinate-wise to every tuple of rows that takes at least one row
 // from [lo, hi) (the first such place is `fresh`: the places before it take rows
 // from [0, lo), those after it from [0, hi)), adding the new results.
 inline void apply_round(int32_t n, const Operation& op, size_t lo, size_t hi, size_t cap,
                         Seen& seen, Rows& rows, bool& full) {
-  const int32_t r = op.arity;
-  const int32_t m = rows.length;
-  std::vector<int32_t> v(static_cast<size_t>(m));
-  for (int32_t fresh = 0; fresh < r; ++fresh) {
+  const size_t r = static_cast<size_t>(op.arity), m = static_cast<size_t>(rows.length);
+  std::vector<int32_t> v(m);
+  std::vector<size_t> partial(m);
+  for (size_t fresh = 0; fresh < r; ++fresh) {
     if (fresh > 0 && lo == 0) break;
-    std::vector<size_t> from(static_cast<size_t>(r)), to(static_cast<size_t>(r));
-    for (int32_t w = 0; w < r; ++w) {
-      from[static_cast<size_t>(w)] = w == fresh ? lo : 0;
-      to[static_cast<size_t>(w)] = w < fresh ? lo : hi;
+    std::vector<size_t> from(r), to(r);
+    for (size_t w = 0; w < r; ++w) {
+      from[w] = w == fresh ? lo : 0;
+      to[w] = w < fresh ? lo : hi;
     }
     std::vector<size_t> index = from;
+    upper_entries(n, rows, index, partial);
     for (;;) {
-      for (int32_t c = 0; c < m; ++c) {
-        size_t entry = 0, weight = 1;
-        for (int32_t w = 0; w < r; ++w) {
-          entry += static_cast<size_t>(rows.row(index[static_cast<size_t>(w)])[c]) * weight;
-          weight *= static_cast<size_t>(n);
-        }
-        v[static_cast<size_t>(c)] = op.table[entry];
+      const int32_t* row0 = rows.row(index[0]);
+      uint64_t key = 0;
+      for (size_t c = 0; c < m; ++c) {
+        v[c] = op.table[static_cast<size_t>(row0[c]) + partial[c]];
+        key = key * static_cast<uint64_t>(n) + static_cast<uint64_t>(v[c]);
       }
-      add_row(n, v, cap, seen, rows, full);
-      if (full || whole_power(seen, rows)) return;
-      int32_t w = 0;
+      if (seen.insert(key)) {
+        if (rows.count() >= cap) {
+          full = true;
+          return;
+        }
+        rows.data.insert(rows.data.end(), v.begin(), v.end());
+        if (whole_power(seen, rows)) return;
+      }
+      size_t w = 0;
       for (; w < r; ++w) {
-        size_t& i = index[static_cast<size_t>(w)];
-        if (++i < to[static_cast<size_t>(w)]) break;
-        i = from[static_cast<size_t>(w)];
+        if (++index[w] < to[w]) break;
+        index[w] = from[w];
       }
       if (w == r) break;
+      if (w > 0) upper_entries(n, rows, index, partial);
     }
   }
 }

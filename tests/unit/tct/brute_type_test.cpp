@@ -141,7 +141,7 @@ TEST(BruteType, RandomCoversMatchTheDefinitions) {
                                                         {3},    {0, 2}, {2, 1, 1},
                                                         {1, 1, 1}, {3, 1}};
   Tally tally;
-  for (int32_t trial = 0; trial < 300; ++trial) {
+  for (int32_t trial = 0; trial < 1200; ++trial) {
     const int32_t n = 2 + static_cast<int32_t>(rng() % 3);
     const Algebra a =
         random_algebra(rng, n, signatures[static_cast<size_t>(trial) % signatures.size()]);
