@@ -2,9 +2,14 @@
 // congruence theory, with nothing of the program's own search: every unary
 // polynomial as a table, the <alpha,beta>-minimal sets as the minimal images of
 // those that do not collapse beta into alpha, every trace N of every minimal set,
-// and the binary polynomials on N (the closure in A^(N x N) of the projections and
-// the constants) that map N x N into N, read modulo alpha. The type is that of the
-// minimal algebra they induce on N/alpha; every trace must give the same one.
+// and the binary polynomials that map N x N into N, read modulo alpha. The type is
+// that of the minimal algebra they induce on N/alpha; every trace must give the
+// same one.
+//
+// The binary polynomials on a trace come by two routes that must agree: the
+// definition itself (the closure in A^(N x N) of the projections and the
+// constants, kept while it is small), and through an idempotent polynomial onto
+// the minimal set, which needs the closure on one point of each alpha-class only.
 //
 // Vectors are rows over {0..n-1} of a fixed length m, keyed by their base-n number,
 // so a closure runs only when n^m fits in 63 bits.

@@ -126,13 +126,19 @@ TEST(BruteType, AlgebrasOfKnownTypes) {
       {"M3", m3(), 4},
       {"4-element chain semilattice", make_algebra(4, {binary(4, meet)}), 5},
   };
+  Tally total;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tally tally;
     compare_covers(c.algebra, brute_congruences(c.algebra), tally, c.type);
     EXPECT_EQ(0, tally.skipped);
     EXPECT_GT(tally.covers, 0);
+    total.covers += tally.covers;
+    total.traces += tally.traces;
+    total.literal += tally.literal;
   }
+  std::printf("known: %d covers, %d traces (%d by the definition)\n", total.covers, total.traces,
+              total.literal);
 }
 
 TEST(BruteType, RandomCoversMatchTheDefinitions) {
