@@ -19,11 +19,15 @@ using namespace tct_test;
 
 namespace {
 
-// Rows of the closures: unary polynomials, binary ones on the classes' first
-// elements, and binary ones on all of a trace (about 2^24 tuples to apply).
-constexpr size_t kUnaryCap = 100000;
-constexpr size_t kReducedCap = 100000;
+// Rows of the closures of unary polynomials and of binary ones on the classes'
+// first elements; past them a cover is skipped.
+struct Caps {
+  size_t unary = 100000;
+  size_t reduced = 100000;
+};
 
+// Rows of the closure of binary polynomials on all of a trace: about 2^24 tuples
+// to apply.
 size_t literal_cap(const Algebra& a) {
   int32_t arity = 1;
   for (const Operation& op : a.operations) arity = std::max(arity, op.arity);
@@ -70,13 +74,13 @@ struct Tally {
 
 // Compares every cover of `a`; `expected` (1..5), when given, is every cover's type.
 void compare_covers(const Algebra& a, const ConList& congruences, Tally& tally,
-                    int32_t expected = 0) {
+                    int32_t expected = 0, Caps caps = {}) {
   for (const auto& [i, j] : covers_of(congruences)) {
     const Partition alpha = partition_of(congruences, i);
     const Partition beta = partition_of(congruences, j);
     SCOPED_TRACE(algebra_text(a) + "cover " + std::to_string(i) + " -< " + std::to_string(j));
     const brute_type::Answer brute =
-        brute_type::brute_force_type(a, alpha, beta, kUnaryCap, kReducedCap, literal_cap(a));
+        brute_type::brute_force_type(a, alpha, beta, caps.unary, caps.reduced, literal_cap(a));
     EXPECT_EQ("", brute.problem);
     if (brute.type == 0) {
       ++tally.skipped;
@@ -158,21 +162,18 @@ TEST(BruteType, RandomCoversMatchTheDefinitions) {
   EXPECT_GT(tally.covers, 100);
 }
 
-TEST(BruteType, SmallResearchCoversMatchTheDefinitions) {
-  const char* research = std::getenv("TESQ_RESEARCH_DIR");
-  if (research == nullptr) GTEST_SKIP() << "TESQ_RESEARCH_DIR is not set";
-  const std::string folder = std::string(research) + "/";
+// Every cover of the research algebras of `smallest` to `largest` elements.
+void compare_research(const std::string& folder, int32_t smallest, int32_t largest, Caps caps,
+                      Tally& tally, int32_t& algebras) {
   std::ifstream facts(folder + "facts.tsv");
   std::string line;
   std::getline(facts, line);
-  Tally tally;
-  int32_t algebras = 0;
   while (std::getline(facts, line)) {
     std::istringstream fields(line);
     std::string name, n;
     std::getline(fields, name, '\t');
     std::getline(fields, n, '\t');
-    if (std::stoi(n) > 4) continue;
+    if (std::stoi(n) < smallest || std::stoi(n) > largest) continue;
     SCOPED_TRACE(name);
     Algebra a;
     ConList congruences;
@@ -181,10 +182,33 @@ TEST(BruteType, SmallResearchCoversMatchTheDefinitions) {
       ASSERT_EQ(STATUS_SUCCESS, read_algebra((folder + name + ".alg").c_str(), a));
     }
     ASSERT_TRUE(read_cons(folder + name + ".cons", a.size, congruences));
-    compare_covers(a, congruences, tally);
+    compare_covers(a, congruences, tally, 0, caps);
     ++algebras;
   }
-  std::printf("research: %d algebras, %d covers, %d traces (%d by the definition), %d skipped\n",
-              algebras, tally.covers, tally.traces, tally.literal, tally.skipped);
+  std::printf("research, %d to %d elements: %d algebras, %d covers, %d traces (%d by the "
+              "definition), %d skipped\n",
+              smallest, largest, algebras, tally.covers, tally.traces, tally.literal,
+              tally.skipped);
+}
+
+TEST(BruteType, SmallResearchCoversMatchTheDefinitions) {
+  const char* research = std::getenv("TESQ_RESEARCH_DIR");
+  if (research == nullptr) GTEST_SKIP() << "TESQ_RESEARCH_DIR is not set";
+  Tally tally;
+  int32_t algebras = 0;
+  compare_research(std::string(research) + "/", 2, 4, Caps{}, tally, algebras);
   EXPECT_GT(algebras, 80);
+  EXPECT_EQ(0, tally.skipped);
+}
+
+// Beyond four elements the unary polynomials can run to hundreds of thousands;
+// covers whose closures pass the smaller caps are skipped.
+TEST(BruteType, ResearchAlgebrasOfFiveToEightElementsMatchTheDefinitions) {
+  const char* research = std::getenv("TESQ_RESEARCH_DIR");
+  if (research == nullptr) GTEST_SKIP() << "TESQ_RESEARCH_DIR is not set";
+  Tally tally;
+  int32_t algebras = 0;
+  compare_research(std::string(research) + "/", 5, 8, Caps{5000, 20000}, tally, algebras);
+  EXPECT_GT(algebras, 250);
+  EXPECT_GT(tally.covers, 900);
 }
