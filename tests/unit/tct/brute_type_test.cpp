@@ -1,11 +1,14 @@
 // The type of every cover against a third opinion computed from the definitions
 // (brute_type.h): algebras whose types theory gives, small random algebras of mixed
-// signatures (fixed seed), and the research algebras of at most four elements.
-// compute_quotient_type answers both with the logged search and at the quiet
-// setting, where covers are typed in the quotient algebra.
+// signatures (fixed seed), the research algebras of at most four elements, and (a
+// slow run) those of five to eight. compute_quotient_type answers both with the
+// logged search and at the quiet setting, where covers are typed in the quotient
+// algebra.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
