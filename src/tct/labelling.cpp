@@ -685,7 +685,7 @@ StatusCode label_congruence_lattice(const Algebra& algebra, const ConList& congr
   }
   const std::vector<int32_t> ahead =
       types_found_ahead(algebra, congruences, moves, labels, start, last_report);
-  const ClosureMemoryScope memory(algebra);
+  const ClosureMemoryScope memory(algebra, &congruences);
   for (int32_t r = 0; r < labels.count; ++r) {
     try {
       rc = label_cover(algebra, congruences, moves, ahead, labels, r, counters);

@@ -251,6 +251,9 @@ int32_t run_quiet_closure(QuietClosure& closure, QuietVisitor visitor, void* use
                std::vector<int32_t>(static_cast<size_t>(closure.k))};
   int32_t low = std::min(closure.closed_prefix, closure.count);
   int32_t high = closure.count;
+  // Generators that all lie in the closed prefix (a subuniverse) are complete
+  // (without generators a nullary operation may still add one).
+  if (low == high && high > 0) return STATUS_SUCCESS;
   for (bool first_pass = true;; first_pass = false) {
     for (const Operation& op : *closure.operations) {
       if (op.arity == 0 && !first_pass) continue;

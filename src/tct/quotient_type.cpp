@@ -12,6 +12,7 @@
 // (x,x,y,x) or (x,y,x,x), with no other join table; but the closure is symmetric
 // under exchanging the middle entries (the generators are), so each such table
 // comes with the other, and both are join tables.
+#include <algorithm>
 #include <new>
 
 #include "tct/quiet_closure.h"
@@ -115,6 +116,8 @@ int32_t subtrace_type_logged(const Algebra& algebra, const Partition& alpha, int
   return rc == STATUS_INTERRUPTED ? STATUS_INTERRUPTED : STATUS_FAILURE;
 }
 
+int32_t no_class_visit(const QuietClosure&, int32_t, void*) { return STATUS_SUCCESS; }
+
 // What the quiet closure has seen of the pattern classes of (A/alpha)^4.
 struct ClassPatterns {
   int32_t negation = NO;
@@ -216,6 +219,37 @@ int32_t subtrace_type_quiet(const Algebra& algebra, const Partition& alpha, cons
 
 }  // namespace
 
+bool class_tables(const Algebra& algebra, const Partition& alpha, int32_t a, int32_t b,
+                  int64_t most, std::vector<int32_t>& block, int32_t& q,
+                  std::vector<uint64_t>& tables) {
+  std::vector<int32_t> representative;
+  std::vector<Operation> operations;
+  if (!quotient_of(algebra, alpha, block, representative, operations)) return false;
+  q = static_cast<int32_t>(representative.size());
+  const int64_t q4 = static_cast<int64_t>(q) * q * q * q;
+  if (q4 > most) return false;
+  // The closure costs the square of its size: past this many tables it gives up.
+  constexpr int64_t kMostTables = 40000;
+  QuietClosure closure;
+  prepare_quiet_closure(closure, q, 4, operations, std::min(q4 + 1, kMostTables));
+  for (int32_t c = 0; c < q; ++c) {
+    const int32_t constant[4] = {c, c, c, c};
+    add_quiet_generator(closure, constant);
+  }
+  closure.closed_prefix = q;
+  const int32_t A = block[static_cast<size_t>(a)];
+  const int32_t B = block[static_cast<size_t>(b)];
+  const int32_t rows[2][4] = {{A, A, B, B}, {A, B, A, B}};
+  for (const int32_t* row : rows) add_quiet_generator(closure, row);
+  if (run_quiet_closure(closure, no_class_visit, nullptr) != STATUS_SUCCESS) return false;
+  tables.assign(static_cast<size_t>((q4 + 63) / 64), 0);
+  for (int32_t i = 0; i < closure.count; ++i) {
+    const uint64_t key = quiet_key(closure, closure.tuples.data() + 4 * static_cast<size_t>(i));
+    tables[key >> 6] |= uint64_t{1} << (key & 63);
+  }
+  return true;
+}
+
 int32_t quiet_subtrace_type(const Algebra& algebra, const Partition& alpha, const Partition& beta,
                             int32_t a, int32_t b, int32_t negation) {
   return subtrace_type_quiet(algebra, alpha, beta, a, b, negation);
@@ -227,7 +261,7 @@ int32_t subtrace_type(const Algebra& algebra, const Partition& alpha, const Part
   int32_t type = 0;
   try {
     if (deeper_lines_hidden() &&
-        (logged_closures_fit(algebra, beta, 4) || binary_tables_fit(algebra, a, b))) {
+        (logged_closures_fit(algebra, beta, 4) || binary_tables_fit(algebra, a, b, &alpha))) {
       type = subtrace_type_quiet(algebra, alpha, beta, a, b, negation);
     }
     if (type == 0) type = subtrace_type_logged(algebra, alpha, a, b, negation);
@@ -274,7 +308,8 @@ int32_t quiet_quotient_type(const Algebra& algebra, const Partition& alpha,
     int32_t second = 0;
     int32_t negation = NO;
     if (quiet_subtrace(algebra, alpha, beta, first, second, negation) != YES) return 0;
-    if (!logged_closures_fit(algebra, beta, 4) && !binary_tables_fit(algebra, first, second))
+    if (!logged_closures_fit(algebra, beta, 4) &&
+        !binary_tables_fit(algebra, first, second, &alpha))
       return 0;
     const int32_t type = subtrace_type_quiet(algebra, alpha, beta, first, second, negation);
     return type > 0 ? type : 0;

@@ -501,8 +501,10 @@ int32_t check_candidate(const Algebra& algebra, const Partition& alpha, const Pa
 
 }  // namespace
 
-ClosureMemoryScope::ClosureMemoryScope(const Algebra& algebra) : saved(t_memory) {
+ClosureMemoryScope::ClosureMemoryScope(const Algebra& algebra, const ConList* congruences)
+    : saved(t_memory) {
   memory.algebra = &algebra;
+  memory.congruences = congruences;
   t_memory = &memory;
 }
 
@@ -586,10 +588,92 @@ int32_t no_visit(const QuietClosure&, int32_t, void*) { return STATUS_SUCCESS; }
 
 }  // namespace
 
-bool binary_tables_fit(const Algebra& algebra, int32_t a, int32_t b) {
+namespace {
+
+// Most tuples of blocks the refined table bound looks at (32^4), and most steps it
+// takes.
+constexpr int64_t kMostClassTables = int64_t{1} << 20;
+constexpr int32_t kMostRefiningBlocks = 32;
+constexpr double kRefinedBoundSteps = 2e8;
+
+// The unary images I of (a, b), and for each element the elements it is paired
+// with in I: row w of `from` holds the x with (w, x) in I, row z of `to` the x with
+// (x, z) in I.
+struct ImageRows {
+  QuietClosure images;
+  size_t words = 0;
+  std::vector<uint64_t> from;
+  std::vector<uint64_t> to;
+};
+
+// The middle elements of (w, z) in I: the x with (w, x) and (x, z) in I, as a row.
+const uint64_t* middle_row(const ImageRows& rows, int32_t i, std::vector<uint64_t>& middle) {
+  const int32_t* t = rows.images.tuples.data() + 2 * static_cast<size_t>(i);
+  const uint64_t* f = rows.from.data() + static_cast<size_t>(t[0]) * rows.words;
+  const uint64_t* g = rows.to.data() + static_cast<size_t>(t[1]) * rows.words;
+  for (size_t w = 0; w < rows.words; ++w) middle[w] = f[w] & g[w];
+  return middle.data();
+}
+
+// A table (w, x, y, z) = (p(a,a), p(a,b), p(b,a), p(b,b)) has (w, z) in I and x, y
+// both among its middle elements. The bound, or a number above `stop` once it
+// passes it.
+int64_t plain_bound(const ImageRows& rows, int64_t stop) {
+  std::vector<uint64_t> middle(rows.words);
+  int64_t bound = 0;
+  for (int32_t i = 0; i < rows.images.count && bound <= stop; ++i) {
+    const uint64_t* m = middle_row(rows, i, middle);
+    int64_t count = 0;
+    for (size_t w = 0; w < rows.words; ++w) count += __builtin_popcountll(m[w]);
+    bound += count * count;
+  }
+  return bound;
+}
+
+// The same bound split by the tables modulo a congruence gamma: a table lies over
+// a table of gamma-blocks that the binary polynomials show (projecting onto
+// A/gamma is a homomorphism), so for each (w, z) only the middle pairs (x, y) whose
+// blocks complete such a table count. -1 when those tables are not at hand (see
+// class_tables) or the count would take too long; above `stop` once it passes it.
+int64_t refined_bound(const Algebra& algebra, const Partition& gamma, int32_t a, int32_t b,
+                      const ImageRows& rows, int64_t stop) {
+  std::vector<int32_t> block;
+  int32_t q = 0;
+  std::vector<uint64_t> classes;
+  if (!class_tables(algebra, gamma, a, b, kMostClassTables, block, q, classes)) return -1;
+  const double steps = static_cast<double>(rows.images.count) *
+                       (static_cast<double>(q) * q + static_cast<double>(algebra.size));
+  if (steps > kRefinedBoundSteps) return -1;
+  const size_t qs = static_cast<size_t>(q);
+  std::vector<int64_t> count(qs, 0);
+  std::vector<uint64_t> middle(rows.words);
+  int64_t bound = 0;
+  for (int32_t i = 0; i < rows.images.count && bound <= stop; ++i) {
+    const int32_t* t = rows.images.tuples.data() + 2 * static_cast<size_t>(i);
+    const uint64_t* m = middle_row(rows, i, middle);
+    std::fill(count.begin(), count.end(), 0);
+    for (size_t w = 0; w < rows.words; ++w)
+      for (uint64_t bits = m[w]; bits != 0; bits &= bits - 1)
+        ++count[static_cast<size_t>(block[64 * w + static_cast<size_t>(__builtin_ctzll(bits))])];
+    const size_t outer = static_cast<size_t>(block[static_cast<size_t>(t[0])]) +
+                         qs * qs * qs * static_cast<size_t>(block[static_cast<size_t>(t[1])]);
+    for (size_t x = 0; x < qs; ++x) {
+      if (count[x] == 0) continue;
+      for (size_t y = 0; y < qs; ++y) {
+        const size_t key = outer + qs * x + qs * qs * y;
+        if (((classes[key >> 6] >> (key & 63)) & 1) != 0) bound += count[x] * count[y];
+      }
+    }
+  }
+  return bound;
+}
+
+// Fills `rows` for (a, b), with the image closure kept by the search that found it
+// when there is one; false when A^2 or the closure outgrows the engine.
+bool image_rows(const Algebra& algebra, int32_t a, int32_t b, ImageRows& rows) {
   const int32_t n = algebra.size;
   if (static_cast<int64_t>(n) * n > MAX_VECTORS) return false;
-  QuietClosure images;
+  QuietClosure& images = rows.images;
   LastImages last;
   std::swap(last, t_last_images);  // used once, by the table bound after its search
   if (last.algebra == &algebra && last.first == a && last.second == b &&
@@ -601,30 +685,63 @@ bool binary_tables_fit(const Algebra& algebra, int32_t a, int32_t b) {
     seed_images(images, n, a, b);
     if (run_quiet_closure(images, no_visit, nullptr) != STATUS_SUCCESS) return false;
   }
-  // Row w of `from` holds the x with (w, x) in I, row z of `to` the x with (x, z).
-  const size_t words = (static_cast<size_t>(n) + 63) / 64;
-  std::vector<uint64_t> from(static_cast<size_t>(n) * words, 0);
-  std::vector<uint64_t> to(static_cast<size_t>(n) * words, 0);
+  rows.words = (static_cast<size_t>(n) + 63) / 64;
+  rows.from.assign(static_cast<size_t>(n) * rows.words, 0);
+  rows.to.assign(static_cast<size_t>(n) * rows.words, 0);
   for (int32_t i = 0; i < images.count; ++i) {
     const int32_t* t = images.tuples.data() + 2 * static_cast<size_t>(i);
-    from[static_cast<size_t>(t[0]) * words + (static_cast<size_t>(t[1]) >> 6)] |=
+    rows.from[static_cast<size_t>(t[0]) * rows.words + (static_cast<size_t>(t[1]) >> 6)] |=
         uint64_t{1} << (t[1] & 63);
-    to[static_cast<size_t>(t[1]) * words + (static_cast<size_t>(t[0]) >> 6)] |=
+    rows.to[static_cast<size_t>(t[1]) * rows.words + (static_cast<size_t>(t[0]) >> 6)] |=
         uint64_t{1} << (t[0] & 63);
   }
-  // A table (w, x, y, z) = (p(a,a), p(a,b), p(b,a), p(b,b)) has (w, z) in I and x, y
-  // both among the x with (w, x) and (x, z) in I.
-  int64_t bound = 0;
-  for (int32_t i = 0; i < images.count; ++i) {
-    const int32_t* t = images.tuples.data() + 2 * static_cast<size_t>(i);
-    const uint64_t* f = from.data() + static_cast<size_t>(t[0]) * words;
-    const uint64_t* g = to.data() + static_cast<size_t>(t[1]) * words;
-    int64_t middle = 0;
-    for (size_t w = 0; w < words; ++w) middle += __builtin_popcountll(f[w] & g[w]);
-    bound += middle * middle;
-    if (bound > MAX_VECTORS) return false;
-  }
   return true;
+}
+
+// The finest member of the labelled list, with at most kMostRefiningBlocks
+// blocks, that is a congruence of `algebra`, or none; looked for once per labelling.
+const Partition* refining_congruence(const Algebra& algebra) {
+  ClosureMemory* memory = t_memory;
+  if (memory == nullptr || memory->algebra != &algebra || memory->congruences == nullptr)
+    return nullptr;
+  if (memory->refining == -2) {
+    memory->refining = -1;
+    const ConList& list = *memory->congruences;
+    int32_t best_blocks = 1;
+    for (int32_t k = 0; k < list.count && list.length == algebra.size; ++k) {
+      int32_t blocks = 0;
+      const int32_t* p = vector_at(list, k);
+      for (int32_t x = 0; x < list.length; ++x) blocks += p[x] == x;
+      if (blocks <= best_blocks || blocks > kMostRefiningBlocks) continue;
+      const Partition candidate = congruence_at(list, k);
+      if (!is_compatible(algebra, candidate.entries)) continue;
+      best_blocks = blocks;
+      memory->refining = k;
+      memory->refiner = candidate;
+    }
+  }
+  return memory->refining < 0 ? nullptr : &memory->refiner;
+}
+
+}  // namespace
+
+bool binary_tables_fit(const Algebra& algebra, int32_t a, int32_t b, const Partition* alpha) {
+  ImageRows rows;
+  if (!image_rows(algebra, a, b, rows)) return false;
+  if (plain_bound(rows, MAX_VECTORS) <= MAX_VECTORS) return true;
+  for (const Partition* gamma : {alpha, refining_congruence(algebra)}) {
+    if (gamma == nullptr) continue;
+    const int64_t bound = refined_bound(algebra, *gamma, a, b, rows, MAX_VECTORS);
+    if (bound >= 0 && bound <= MAX_VECTORS) return true;
+  }
+  return false;
+}
+
+int64_t binary_table_bound(const Algebra& algebra, int32_t a, int32_t b, const Partition* gamma) {
+  ImageRows rows;
+  if (!image_rows(algebra, a, b, rows)) return -1;
+  if (gamma == nullptr) return plain_bound(rows, INT64_MAX);
+  return refined_bound(algebra, *gamma, a, b, rows, INT64_MAX);
 }
 
 int32_t is_polynomial_image(const Algebra& algebra, int32_t a, int32_t b, int32_t c, int32_t d) {

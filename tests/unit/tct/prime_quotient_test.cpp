@@ -249,6 +249,68 @@ TEST(PrimeQuotients, LargeCoversOfTypesThreeToFiveAreTypedInTheQuotient) {
   EXPECT_EQ(5, type_of(chain, alpha, beta, false));
 }
 
+// The number of tables of binary polynomials on (a, b): the closure in A^4 of the
+// constants, (a,a,b,b) and (a,b,a,b), by the engine.
+int32_t table_count(const Algebra& a, int32_t x, int32_t y) {
+  Silence silence(false);
+  VectorList list;
+  list.length = 4;
+  EXPECT_EQ(STATUS_SUCCESS, add_constant_vectors(list, a.size));
+  const int32_t rows[2][4] = {{x, x, y, y}, {x, y, x, y}};
+  for (const int32_t* row : rows) EXPECT_NE(STATUS_FAILURE, add_unique_vector(row, list));
+  EXPECT_EQ(STATUS_SUCCESS, generate_subpower(a, list, nullptr, nullptr, nullptr));
+  return list.count;
+}
+
+// The bound on the tables of a pair holds for every pair and every congruence it
+// is split by, and splitting never loosens it.
+TEST(PrimeQuotients, TableBoundsHoldOnEveryPairAndCongruence) {
+  std::mt19937 rng(23);
+  const std::vector<std::vector<int32_t>> signatures = {{2}, {1, 2}, {2, 2}, {3}, {0, 2}};
+  int32_t tighter = 0;
+  for (int32_t trial = 0; trial < 60; ++trial) {
+    const int32_t n = 2 + static_cast<int32_t>(rng() % 4);
+    const Algebra a = random_algebra(rng, n, signatures[static_cast<size_t>(trial) % signatures.size()]);
+    const ConList congruences = brute_congruences(a);
+    for (int32_t x = 0; x < n; ++x) {
+      for (int32_t y = x + 1; y < n; ++y) {
+        SCOPED_TRACE(algebra_text(a) + " pair " + std::to_string(x) + " " + std::to_string(y));
+        const int64_t tables = table_count(a, x, y);
+        const int64_t plain = binary_table_bound(a, x, y, nullptr);
+        EXPECT_GE(plain, tables);
+        for (int32_t k = 0; k < congruences.count; ++k) {
+          const Partition gamma = partition_of(congruences, k);
+          const int64_t split = binary_table_bound(a, x, y, &gamma);
+          EXPECT_GE(split, tables);
+          EXPECT_LE(split, plain);
+          tighter += split < plain;
+        }
+      }
+    }
+  }
+  EXPECT_GT(tighter, 10);
+}
+
+// Z_64 by addition: for the top cover <2Z, 1> the images of (0, 1) are all pairs,
+// so the bound from them alone is 64^4 > 9,999,999 and the closure in A^4 would
+// have to run; split by the tables modulo 2Z (x + y = w + z there) it is
+// 64^2 * 2 * 32^2, about 8.4 million, and there are 64^3 tables. Every cover of
+// the chain of subgroups is affine.
+TEST(PrimeQuotients, CyclicTwoGroupsAreBoundedModuloTheirCover) {
+  const int32_t n = 64;
+  const Algebra z64 = make_algebra(n, {binary(n, [n](int32_t x, int32_t y) { return (x + y) % n; })});
+  Partition even;
+  even.size = n;
+  for (int32_t x = 0; x < n; ++x) even.entries.push_back(x % 2);
+  EXPECT_EQ(int64_t{n} * n * n * n, binary_table_bound(z64, 0, 1, nullptr));
+  EXPECT_EQ(int64_t{n} * n * 2 * 32 * 32, binary_table_bound(z64, 0, 1, &even));
+  const ConList congruences = lattice_of(z64);
+  ASSERT_EQ(7, congruences.count);
+  const std::vector<int32_t> labels = labels_of(z64, congruences, false);
+  ASSERT_EQ(18u, labels.size());  // the six covers of the chain
+  for (size_t r = 2; r < labels.size(); r += 3) EXPECT_EQ(2, labels[r]);
+}
+
 TEST(PrimeQuotients, ComputeTypeAnswersAsTheLoggedSearchOnEveryPair) {
   std::mt19937 rng(21);
   const std::vector<std::vector<int32_t>> signatures = {{2}, {1, 2}, {2, 2}, {1, 1},
