@@ -184,6 +184,18 @@ int64_t table_bound(const Algebra& algebra, const Partition& alpha, const Partit
   return bound;
 }
 
+// The generators of the binary-polynomial tables on the blocks (A, B) in
+// (A/alpha)^4: the q constants, taken as closed, then (A,A,B,B) and (A,B,A,B).
+void seed_class_tables(QuietClosure& closure, int32_t q, int32_t A, int32_t B) {
+  for (int32_t c = 0; c < q; ++c) {
+    const int32_t constant[4] = {c, c, c, c};
+    add_quiet_generator(closure, constant);
+  }
+  closure.closed_prefix = q;
+  const int32_t rows[2][4] = {{A, A, B, B}, {A, B, A, B}};
+  for (const int32_t* row : rows) add_quiet_generator(closure, row);
+}
+
 // subtrace_type in (A/alpha)^4: the type; 0 when alpha is not a congruence or the
 // projected closure alone outgrows the engine's capacity (the logged closure then
 // decides, or reports); -21.
@@ -200,15 +212,7 @@ int32_t subtrace_type_quiet(const Algebra& algebra, const Partition& alpha, cons
   prepare_quiet_closure(closure, q, 4, operations, engine_capacity(algebra.size, 4));
   const int64_t bound = table_bound(algebra, alpha, beta);
   if (bound > 0) closure.bound = bound;
-  for (int32_t c = 0; c < q; ++c) {
-    const int32_t constant[4] = {c, c, c, c};
-    add_quiet_generator(closure, constant);
-  }
-  closure.closed_prefix = q;
-  const int32_t A = block[static_cast<size_t>(a)];
-  const int32_t B = block[static_cast<size_t>(b)];
-  const int32_t rows[2][4] = {{A, A, B, B}, {A, B, A, B}};
-  for (const int32_t* row : rows) add_quiet_generator(closure, row);
+  seed_class_tables(closure, q, block[static_cast<size_t>(a)], block[static_cast<size_t>(b)]);
   ClassPatterns seen;
   seen.negation = negation;
   int32_t rc = run_quiet_closure(closure, class_visitor, &seen);
@@ -232,15 +236,7 @@ bool class_tables(const Algebra& algebra, const Partition& alpha, int32_t a, int
   constexpr int64_t kMostTables = 40000;
   QuietClosure closure;
   prepare_quiet_closure(closure, q, 4, operations, std::min(q4 + 1, kMostTables));
-  for (int32_t c = 0; c < q; ++c) {
-    const int32_t constant[4] = {c, c, c, c};
-    add_quiet_generator(closure, constant);
-  }
-  closure.closed_prefix = q;
-  const int32_t A = block[static_cast<size_t>(a)];
-  const int32_t B = block[static_cast<size_t>(b)];
-  const int32_t rows[2][4] = {{A, A, B, B}, {A, B, A, B}};
-  for (const int32_t* row : rows) add_quiet_generator(closure, row);
+  seed_class_tables(closure, q, block[static_cast<size_t>(a)], block[static_cast<size_t>(b)]);
   if (run_quiet_closure(closure, no_class_visit, nullptr) != STATUS_SUCCESS) return false;
   tables.assign(static_cast<size_t>((q4 + 63) / 64), 0);
   for (int32_t i = 0; i < closure.count; ++i) {
