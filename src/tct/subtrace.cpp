@@ -698,29 +698,38 @@ bool image_rows(const Algebra& algebra, int32_t a, int32_t b, ImageRows& rows) {
   return true;
 }
 
-// The finest member of the labelled list, with at most kMostRefiningBlocks
-// blocks, that is a congruence of `algebra`, or none; looked for once per labelling.
-const Partition* refining_congruence(const Algebra& algebra) {
+// Most congruences of the labelled list that a table bound is split by.
+constexpr size_t kMostRefiners = 8;
+
+// Congruences of the labelled list to split the table bound by: for each number of
+// blocks from 2 to kMostRefiningBlocks, the first member with that many that is a
+// congruence of `algebra` (all are, for a list of Con(A)), the coarsest first, as
+// those cost least; at most kMostRefiners. Looked for once per labelling.
+const std::vector<Partition>& refining_congruences(const Algebra& algebra) {
+  static const std::vector<Partition> none;
   ClosureMemory* memory = t_memory;
   if (memory == nullptr || memory->algebra != &algebra || memory->congruences == nullptr)
-    return nullptr;
-  if (memory->refining == -2) {
-    memory->refining = -1;
+    return none;
+  if (!memory->refiners_found) {
+    memory->refiners_found = true;
     const ConList& list = *memory->congruences;
-    int32_t best_blocks = 1;
+    std::vector<int32_t> first_with(static_cast<size_t>(kMostRefiningBlocks) + 1, -1);
     for (int32_t k = 0; k < list.count && list.length == algebra.size; ++k) {
       int32_t blocks = 0;
       const int32_t* p = vector_at(list, k);
       for (int32_t x = 0; x < list.length; ++x) blocks += p[x] == x;
-      if (blocks <= best_blocks || blocks > kMostRefiningBlocks) continue;
-      const Partition candidate = congruence_at(list, k);
+      if (blocks < 2 || blocks > kMostRefiningBlocks) continue;
+      if (first_with[static_cast<size_t>(blocks)] >= 0) continue;
+      Partition candidate = congruence_at(list, k);
       if (!is_compatible(algebra, candidate.entries)) continue;
-      best_blocks = blocks;
-      memory->refining = k;
-      memory->refiner = candidate;
+      first_with[static_cast<size_t>(blocks)] = k;
+    }
+    for (int32_t k : first_with) {
+      if (k < 0 || memory->refiners.size() >= kMostRefiners) continue;
+      memory->refiners.push_back(congruence_at(list, k));
     }
   }
-  return memory->refining < 0 ? nullptr : &memory->refiner;
+  return memory->refiners;
 }
 
 }  // namespace
@@ -729,11 +738,13 @@ bool binary_tables_fit(const Algebra& algebra, int32_t a, int32_t b, const Parti
   ImageRows rows;
   if (!image_rows(algebra, a, b, rows)) return false;
   if (plain_bound(rows, MAX_VECTORS) <= MAX_VECTORS) return true;
-  for (const Partition* gamma : {alpha, refining_congruence(algebra)}) {
-    if (gamma == nullptr) continue;
-    const int64_t bound = refined_bound(algebra, *gamma, a, b, rows, MAX_VECTORS);
-    if (bound >= 0 && bound <= MAX_VECTORS) return true;
-  }
+  auto fits = [&](const Partition& gamma) {
+    const int64_t bound = refined_bound(algebra, gamma, a, b, rows, MAX_VECTORS);
+    return bound >= 0 && bound <= MAX_VECTORS;
+  };
+  if (alpha != nullptr && fits(*alpha)) return true;
+  for (const Partition& gamma : refining_congruences(algebra))
+    if (fits(gamma)) return true;
   return false;
 }
 

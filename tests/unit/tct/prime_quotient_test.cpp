@@ -291,24 +291,45 @@ TEST(PrimeQuotients, TableBoundsHoldOnEveryPairAndCongruence) {
   EXPECT_GT(tighter, 10);
 }
 
-// Z_64 by addition: for the top cover <2Z, 1> the images of (0, 1) are all pairs,
-// so the bound from them alone is 64^4 > 9,999,999 and the closure in A^4 would
-// have to run; split by the tables modulo 2Z (x + y = w + z there) it is
-// 64^2 * 2 * 32^2, about 8.4 million, and there are 64^3 tables. Every cover of
-// the chain of subgroups is affine.
-TEST(PrimeQuotients, CyclicTwoGroupsAreBoundedModuloTheirCover) {
-  const int32_t n = 64;
-  const Algebra z64 = make_algebra(n, {binary(n, [n](int32_t x, int32_t y) { return (x + y) % n; })});
-  Partition even;
-  even.size = n;
-  for (int32_t x = 0; x < n; ++x) even.entries.push_back(x % 2);
-  EXPECT_EQ(int64_t{n} * n * n * n, binary_table_bound(z64, 0, 1, nullptr));
-  EXPECT_EQ(int64_t{n} * n * 2 * 32 * 32, binary_table_bound(z64, 0, 1, &even));
-  const ConList congruences = lattice_of(z64);
-  ASSERT_EQ(7, congruences.count);
-  const std::vector<int32_t> labels = labels_of(z64, congruences, false);
-  ASSERT_EQ(18u, labels.size());  // the six covers of the chain
-  for (size_t r = 2; r < labels.size(); r += 3) EXPECT_EQ(2, labels[r]);
+// Cyclic groups of prime-power order by addition. For the top cover <pZ, 1> the
+// images of (0, 1) are all n^2 pairs, so the bound from them alone is n^4, above
+// 9,999,999 for n = 64 and 81, and the closure in A^4 would have to run (it holds
+// n^3 tables). Split by the tables modulo mZ (there x + y = w + z) only m of the
+// m^2 pairs of middle blocks count, n/m elements each: n^4 / m. For Z_64 the cover's
+// own 2Z gives 8.4 million; for Z_81, 3Z gives 14.3 million and the labelling takes
+// 9Z from the list, 4.8 million. Every cover of the chain of subgroups is affine.
+TEST(PrimeQuotients, CyclicPrimePowerGroupsAreBoundedModuloACongruence) {
+  auto cosets = [](int32_t n, int32_t m) {
+    Partition p;
+    p.size = n;
+    for (int32_t x = 0; x < n; ++x) p.entries.push_back(x % m);
+    return p;
+  };
+  struct Case {
+    int32_t n;
+    int32_t m;  // the split that fits
+    int32_t covers;
+  };
+  for (const Case& c : {Case{64, 2, 6}, Case{81, 9, 4}}) {
+    const int32_t n = c.n;
+    SCOPED_TRACE("Z_" + std::to_string(n));
+    const Algebra z =
+        make_algebra(n, {binary(n, [n](int32_t x, int32_t y) { return (x + y) % n; })});
+    const int64_t n4 = int64_t{n} * n * n * n;
+    EXPECT_EQ(n4, binary_table_bound(z, 0, 1, nullptr));
+    const Partition fitting = cosets(n, c.m);
+    EXPECT_EQ(n4 / c.m, binary_table_bound(z, 0, 1, &fitting));
+    EXPECT_LE(n4 / c.m, MAX_VECTORS);
+    const ConList congruences = lattice_of(z);
+    ASSERT_EQ(c.covers + 1, congruences.count);
+    const std::vector<int32_t> labels = labels_of(z, congruences, false);
+    ASSERT_EQ(static_cast<size_t>(3 * c.covers), labels.size());
+    for (size_t r = 2; r < labels.size(); r += 3) EXPECT_EQ(2, labels[r]);
+  }
+  const Partition thirds = cosets(81, 3);
+  const Algebra z81 =
+      make_algebra(81, {binary(81, [](int32_t x, int32_t y) { return (x + y) % 81; })});
+  EXPECT_GT(binary_table_bound(z81, 0, 1, &thirds), MAX_VECTORS);
 }
 
 TEST(PrimeQuotients, ComputeTypeAnswersAsTheLoggedSearchOnEveryPair) {
