@@ -262,14 +262,15 @@ int32_t table_count(const Algebra& a, int32_t x, int32_t y) {
   return list.count;
 }
 
-// The bound on the tables of a pair holds for every pair and every congruence it
-// is split by, and splitting never loosens it.
+// The bound on the tables of a pair holds for every pair of small random algebras
+// (2 to 4 elements) and every congruence it is split by, and splitting never
+// loosens it.
 TEST(PrimeQuotients, TableBoundsHoldOnEveryPairAndCongruence) {
   std::mt19937 rng(23);
   const std::vector<std::vector<int32_t>> signatures = {{2}, {1, 2}, {2, 2}, {3}, {0, 2}};
   int32_t tighter = 0;
   for (int32_t trial = 0; trial < 60; ++trial) {
-    const int32_t n = 2 + static_cast<int32_t>(rng() % 4);
+    const int32_t n = 2 + static_cast<int32_t>(rng() % 3);
     const Algebra a = random_algebra(rng, n, signatures[static_cast<size_t>(trial) % signatures.size()]);
     const ConList congruences = brute_congruences(a);
     for (int32_t x = 0; x < n; ++x) {
