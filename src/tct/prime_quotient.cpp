@@ -18,9 +18,10 @@
 // the logged closure in A^4 cannot outgrow it on whatever subtrace the logged
 // search finds. That holds when A^4 fits, or the beta-blocks' fourth powers do;
 // for types 3 and 4 when that closure stops in its first pass (checked in the
-// quotient for every pair of blocks a subtrace may lie over); and for types 3
-// to 5 when the tables lie in the blocks of a small congruence. Otherwise it
-// answers 0 and the caller runs the logged search.
+// quotient for every pair of blocks a subtrace may lie over); for types 3 to 5
+// when the tables lie in the blocks of a small congruence; and, with alpha zero
+// (the quotient is A, its first subtrace the logged one), when that subtrace's
+// tables are bounded. Otherwise it answers 0 and the caller runs the logged search.
 #include <algorithm>
 #include <cmath>
 #include <numeric>
