@@ -193,6 +193,17 @@ inline void write_lattice_project(const std::string& name) {
 }
 
 // A workload runs when no names were given or its name is one of them.
+// Removes the benchmark's scratch folder unless TESQ_BENCH_KEEP is set (then it
+// says where the files are); the exit status of the benchmark.
+inline int finish_root(const std::string& root) {
+  if (std::getenv("TESQ_BENCH_KEEP") != nullptr) {
+    printf("files kept in %s\n", root.c_str());
+    return 0;
+  }
+  std::string command = "rm -rf '" + root + "'";
+  return system(command.c_str()) == 0 ? 0 : 1;
+}
+
 inline bool wanted(const std::vector<std::string>& names, const char* name) {
   bool wanted = names.empty();
   for (const std::string& n : names) wanted = wanted || n == name;

@@ -205,11 +205,5 @@ int main() {
         "\\output_file{idempotent.p1}\n\\end_command\n");
     run_measured("7-element groupoid: \\unary_polynomials", unary_dir, "u", 1, "unary polynomial");
   }
-  if (std::getenv("TESQ_BENCH_KEEP") == nullptr) {
-    std::string command = "rm -rf '" + root + "'";
-    if (system(command.c_str()) != 0) return 1;
-  } else {
-    printf("files kept in %s\n", root.c_str());
-  }
-  return 0;
+  return bench_support::finish_root(root);
 }

@@ -222,11 +222,5 @@ int main(int argc, char** argv) {
     if (wanted(names, "z400")) both_orders(root, "z400", cyclic_addition(400), nullptr);
     if (wanted(names, "z400type")) z400_type(root);
   }
-  if (std::getenv("TESQ_BENCH_KEEP") == nullptr) {
-    std::string command = "rm -rf '" + root + "'";
-    if (system(command.c_str()) != 0) return 1;
-  } else {
-    printf("files kept in %s\n", root.c_str());
-  }
-  return 0;
+  return finish_root(root);
 }

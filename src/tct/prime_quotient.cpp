@@ -129,10 +129,14 @@ int32_t generates_pair_within(const Algebra& algebra, int32_t x, int32_t y, int3
   return g.same(a, b) ? YES : NO;
 }
 
-bool generates_pair(const Algebra& algebra, int32_t x, int32_t y, int32_t a, int32_t b) {
-  std::vector<int32_t> parent;
-  static_cast<void>(generated_congruence(algebra, x, y, parent));
-  return find_root(parent, a) == find_root(parent, b);
+std::vector<int32_t> forest_roots(const std::vector<int32_t>& parent) {
+  std::vector<int32_t> root(parent.size());
+  for (size_t z = 0; z < parent.size(); ++z) {
+    int32_t r = static_cast<int32_t>(z);
+    while (parent[static_cast<size_t>(r)] != r) r = parent[static_cast<size_t>(r)];
+    root[z] = r;
+  }
+  return root;
 }
 
 namespace {
@@ -236,7 +240,7 @@ bool tables_fit_in_congruence(const Algebra& algebra, int32_t x, int32_t y) {
   std::vector<int32_t> parent;
   static_cast<void>(generated_congruence(algebra, x, y, parent));
   std::vector<int64_t> size(static_cast<size_t>(n), 0);
-  for (int32_t z = 0; z < n; ++z) ++size[static_cast<size_t>(find_root(parent, z))];
+  for (int32_t r : forest_roots(parent)) ++size[static_cast<size_t>(r)];
   int64_t total = 0;
   for (int64_t s : size) {
     total += s * s * s * s;
