@@ -29,6 +29,7 @@
 
 #include "bench_support.h"
 #include "data/data.h"
+#include "app/app.h"
 #include "run/run.h"
 
 using bench_support::chain_product;

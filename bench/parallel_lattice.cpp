@@ -19,6 +19,7 @@
 
 #include "bench_support.h"
 #include "congruence/lattice_internal.h"
+#include "app/app.h"
 #include "run/run.h"
 
 using namespace congruence_internal;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/app.h"
 #include "run/run.h"
 
 namespace bench_support {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "app/app.h"
 #include "run/run.h"
 
 namespace {

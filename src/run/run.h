@@ -1,6 +1,7 @@
-// Run control and message channels: the run globals, the status codes shared by
-// every module, the nineteen message kinds and their routing, progress lines, the
-// parameter-file reader, the help texts, and the project run with its dispatcher.
+// The ground every module stands on: the run globals, the status codes shared by
+// every module, the nineteen message kinds and their routing, progress lines,
+// threads, memory, signals and temporary files, and the parameter-file reader.
+// It knows no command and no other module.
 //
 // Everything the program prints goes through the message kinds declared here. A
 // kind fixes a prefix and a channel class; `message_depth` and `verbosity` decide
@@ -16,47 +17,7 @@
 #include <ctime>
 #include <vector>
 
-// ---------------------------------------------------------------------------
-// Status codes. One integer channel carries codes, indices and counts, so these
-// are plain constants; several names share a value where the meanings never meet.
-// ---------------------------------------------------------------------------
-using StatusCode = int32_t;
-
-constexpr StatusCode STATUS_SUCCESS = -1;        // done
-constexpr StatusCode STATUS_FAILURE = -2;        // failed; the reason is already reported
-constexpr StatusCode STATUS_STOPPED_EARLY = -3;  // a closure callback found what it wanted
-constexpr StatusCode STATUS_END_OF_FILE = -4;    // parameter file ended where a line was due
-constexpr StatusCode STATUS_LINE_TOO_LONG = -8;  // parameter-file line over 298 characters
-constexpr StatusCode STATUS_INTERRUPTED = -21;   // the stop request was seen
-
-constexpr int32_t NOT_FOUND = -4;           // vector not in the list / new vector appended
-constexpr int32_t NO_MORE_OPERATIONS = -4;  // the algebra file holds no further operation
-constexpr int32_t NUMBER_ERROR = -7;        // no number with an allowed delimiter
-constexpr int32_t KEYWORD_MATCH = -9;       // argument keyword equals the expected one
-constexpr int32_t KEYWORD_MISMATCH = -10;   // argument keyword differs
-
-// Centrality selectors of the four centrality commands.
-constexpr int32_t CENTRALITY_WEAK = -11;
-constexpr int32_t CENTRALITY_PLAIN = -12;
-constexpr int32_t CENTRALITY_STRONG = -13;
-constexpr int32_t CENTRALITY_RECTANGULAR = -14;
-
-// Relation codes of an order matrix of a congruence list.
-constexpr int32_t ORDER_EQUAL = -15;         // a = b
-constexpr int32_t ORDER_INCOMPARABLE = -16;  // Ca and Cb are incomparable
-constexpr int32_t ORDER_COVERED = -17;       // Ca < Cb and Cb covers Ca
-constexpr int32_t ORDER_COVERS = -18;        // Ca > Cb and Ca covers Cb
-constexpr int32_t ORDER_BELOW = -19;         // Ca < Cb, not a cover
-constexpr int32_t ORDER_ABOVE = -20;         // Ca > Cb, not a cover
-
-// The system's truth values.
-constexpr int32_t YES = -22;
-constexpr int32_t NO = -23;
-
-constexpr int32_t RUN_MODE_CONSOLE = -23;
-constexpr int32_t RUN_MODE_HOST = -22;
-constexpr int32_t STOP_RUN = -23;
-constexpr int32_t STOP_REQUESTED = -22;
+#include "run/status.h"
 
 // ---------------------------------------------------------------------------
 // Run globals. They exist once per process; each run sets the ones it needs.
@@ -261,28 +222,6 @@ int32_t param_at_end(FILE* file);
 // YES after removing a final line feed from `buffer`, NO when there is none.
 int32_t strip_line_end(char* buffer);
 
-// Reads the command-name line and runs its handler; the handler's result or -2.
-[[nodiscard]] StatusCode dispatch_command(FILE* parameter_file);
-
-// ---------------------------------------------------------------------------
-// Project run.
-// ---------------------------------------------------------------------------
-// The longest project name: with ".par" and the NUL it fills line_buffer.
-constexpr int MAX_PROJECT_NAME_LENGTH = LINE_BUFFER_SIZE - 5;
-
-// Opens <name>.par for reading, empties <name>.log and opens <name>.dat for
-// appending; sets log_file and results_file. -1 with the parameter file in
-// `parameter_file`, or -2 after reporting (a name longer than
-// MAX_PROJECT_NAME_LENGTH is refused before any file is touched); on -2 no file is
-// left open and both globals are null.
-[[nodiscard]] StatusCode open_project_files(const char* project_name, FILE*& parameter_file);
-// Runs every command block of <name>.par and writes the final message; -1, -21, or
-// the failure code of the first block that failed (-2 without a final message when
-// the files cannot be opened). Leaves no project file open: log_file and
-// results_file are null again when it returns. The caller sets verbosity,
-// run_mode and stop_flag.
-[[nodiscard]] StatusCode run_project(const char* project_name);
-
 // ---------------------------------------------------------------------------
 // Signals and temporary files.
 // ---------------------------------------------------------------------------
@@ -306,11 +245,6 @@ void remove_temporary_files();
 // ---------------------------------------------------------------------------
 // Help texts (always-class lines).
 // ---------------------------------------------------------------------------
-void print_banner();
-void help_usage();
-void help_parameter_file();
-void help_commands();
-
 void help_generate_subalgebra();
 void help_create_subproduct_algebra();
 void help_product_congruence();

@@ -36,8 +36,6 @@ struct QuietClosure {
   std::vector<int64_t> place;  // base^w for w < largest arity
 };
 
-// The run held more tuples than its limit (the logged engine would have failed).
-constexpr int32_t QUIET_FULL = -30;
 
 // Prepares `closure` for tuples of length k over `base` values under `operations`.
 // Throws std::bad_alloc when memory runs out (callers report).

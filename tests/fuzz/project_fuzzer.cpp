@@ -15,6 +15,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "app/app.h"
 #include "run/run.h"
 
 namespace {

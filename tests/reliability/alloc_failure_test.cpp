@@ -23,6 +23,7 @@
 
 #include "../unit/failing_new.h"
 #include "project_fixture.h"
+#include "app/app.h"
 #include "run/run.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "project_fixture.h"
+#include "app/app.h"
 #include "run/run.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "project_fixture.h"
+#include "app/app.h"
 #include "run/run.h"
 
 namespace {

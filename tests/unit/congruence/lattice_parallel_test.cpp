@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "app/app.h"
 #include "congruence/lattice_internal.h"
 #include "congruence_test_support.h"
 #include "file_text.h"

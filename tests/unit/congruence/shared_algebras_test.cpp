@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/app.h"
 #include "congruence/lattice_internal.h"
 #include "congruence_test_support.h"
 

@@ -6,6 +6,7 @@
 // depend on the verbosity at all.
 #include <unistd.h>
 
+#include "app/app.h"
 #include "congruence_test_support.h"
 #include "file_text.h"
 

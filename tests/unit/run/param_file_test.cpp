@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/app.h"
 #include "run/capture.h"
 
 using test_capture::ChannelCapture;

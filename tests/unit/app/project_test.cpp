@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/app.h"
 #include "run/capture.h"
 
 using test_capture::ChannelCapture;

@@ -1,7 +1,7 @@
 // The start-up texts: the banner, the usage help, the parameter-file help and the
 // list of commands. All are always-class lines, so they reach the console whether
 // or not a project file is open.
-#include "run/run.h"
+#include "app/app.h"
 
 void print_banner() {
   msg_help_text("     MORVANE");

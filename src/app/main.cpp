@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "run/run.h"
+#include "app/app.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "data/block_files.h"
-#include "run/run.h"
+#include "app/app.h"
 
 namespace {
 

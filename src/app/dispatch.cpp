@@ -10,7 +10,7 @@
 #include "commutator/commutator.h"
 #include "congruence/congruence.h"
 #include "construct/construct.h"
-#include "run/run.h"
+#include "app/app.h"
 #include "tct/tct.h"
 
 namespace {
