@@ -26,7 +26,6 @@
 #include <cmath>
 #include <numeric>
 
-#include "tct/quiet_closure.h"
 #include "tct/tct.h"
 #include "tct/tct_internal.h"
 
