@@ -7,12 +7,12 @@
 #include <map>
 
 #include "app/app.h"
-#include "congruence/lattice_internal.h"
+#include "lattice/lattice_internal.h"
 #include "congruence_test_support.h"
 #include "file_text.h"
 
 using namespace cong_test;
-using namespace congruence_internal;
+using namespace lattice_internal;
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <map>
 #include <set>
 
-#include "congruence/lattice_internal.h"
+#include "lattice/lattice_internal.h"
 #include "congruence_test_support.h"
 #include "file_text.h"
 
 namespace {
 
 using namespace cong_test;
-using namespace congruence_internal;
+using namespace lattice_internal;
 using Vec = std::vector<int32_t>;
 
 Algebra permutation_algebra(const std::vector<int32_t>& cycles) {

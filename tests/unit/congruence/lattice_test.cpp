@@ -1,13 +1,13 @@
 // Unit tests of the congruence lattice: sizes known from mathematics, the
 // numbering worked out by hand, the join and meet tables against partition
 // operations, brute force over all partitions, and the limits.
-#include "congruence/lattice_internal.h"
+#include "lattice/lattice_internal.h"
 #include "congruence_test_support.h"
 
 namespace {
 
 using namespace cong_test;
-using namespace congruence_internal;
+using namespace lattice_internal;
 using Vec = std::vector<int32_t>;
 
 struct Computed {

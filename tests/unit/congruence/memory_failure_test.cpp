@@ -12,14 +12,14 @@
 #include <functional>
 #include <new>
 
-#include "congruence/lattice_internal.h"
+#include "lattice/lattice_internal.h"
 #include "congruence_test_support.h"
 #include "failing_new.h"
 
 namespace {
 
 using namespace cong_test;
-using namespace congruence_internal;
+using namespace lattice_internal;
 using namespace failing_new;
 
 // What one run of a computation left: its code, texts standing for its result

@@ -1,13 +1,13 @@
 // Unit tests of the order of a congruence list and of the meet-irreducibles:
 // hand-made lists, the bitset method against the pairwise comparison with one
 // transitive pass, and the lines of meet_irreducibles.
-#include "congruence/lattice_internal.h"
+#include "lattice/lattice_internal.h"
 #include "congruence_test_support.h"
 
 namespace {
 
 using namespace cong_test;
-using namespace congruence_internal;
+using namespace lattice_internal;
 using Vec = std::vector<int32_t>;
 
 ConList list_of(int32_t n, const std::vector<Vec>& partitions) {

@@ -8,13 +8,13 @@
 #include <sstream>
 
 #include "app/app.h"
-#include "congruence/lattice_internal.h"
+#include "lattice/lattice_internal.h"
 #include "congruence_test_support.h"
 
 namespace {
 
 using namespace cong_test;
-using namespace congruence_internal;
+using namespace lattice_internal;
 
 struct Fact {
   std::string name;

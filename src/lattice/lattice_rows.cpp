@@ -2,9 +2,9 @@
 // of Ca v Cb and Ca ^ Cb for a fixed b and every a, made by the row plan of a
 // complete pool, read from the direct index of the join-irreducible bitsets, or
 // folded.
-#include "congruence/lattice_internal.h"
+#include "lattice/lattice_internal.h"
 
-namespace congruence_internal {
+namespace lattice_internal {
 
 namespace {
 
@@ -97,4 +97,4 @@ bool meet_row(LatticeRows& rows, int32_t b, int32_t* row) {
   return missing >= 0;
 }
 
-}  // namespace congruence_internal
+}  // namespace lattice_internal

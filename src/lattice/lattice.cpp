@@ -16,10 +16,9 @@
 #include <new>
 #include <vector>
 
-#include "congruence/cg_engine.h"
-#include "congruence/lattice_internal.h"
+#include "lattice/lattice_internal.h"
 
-using namespace congruence_internal;
+using namespace lattice_internal;
 
 namespace {
 
@@ -467,7 +466,7 @@ void build_lattice(JoinRun& run, Algebra& lattice, bool whole_lattice) {
 
 }  // namespace
 
-namespace congruence_internal {
+namespace lattice_internal {
 
 // The body of the pair loop of all_principal_congruences for Cg(i,j) = `cg`.
 // `k` is its member number when known already, else -1.
@@ -501,7 +500,7 @@ StatusCode add_principal(ConList& list, VectorIndex& index, std::vector<int32_t>
   return STATUS_SUCCESS;
 }
 
-}  // namespace congruence_internal
+}  // namespace lattice_internal
 
 StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
   int32_t n = algebra.size;
@@ -553,7 +552,7 @@ StatusCode all_principal_congruences(const Algebra& algebra, ConList& list) {
   return STATUS_SUCCESS;
 }
 
-StatusCode congruence_internal::close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConList& list,
+StatusCode lattice_internal::close_under_joins_with(const Algebra& algebra, Algebra* lattice, ConList& list,
                                   bool whole_lattice, JoinLattice* keep, bool* compact) {
   if (list.count == 0) {
     StatusCode rc = all_principal_congruences(algebra, list);
@@ -675,4 +674,20 @@ StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list) 
   for (int32_t a = 0; a < m; ++a) meet_table[static_cast<size_t>(a) * (mm + 1)] = a;
   msg_end("End of computing all meets.");
   return STATUS_SUCCESS;
+}
+
+StatusCode lattice_internal::meet_irreducibles_with(const ConList& all, JoinLattice& lattice, ConList& result) {
+  msg_begin("Computing all meet_irreducibles.");
+  release_conlist(result);
+  result.count = 0;
+  result.length = all.length;
+  try {
+    return collect_meet_irreducibles(all, result, [&](int32_t i) {
+      return upper_cover_count(lattice, lattice.visible_pool[i]) <= 1;
+    });
+  } catch (const std::bad_alloc&) {
+    release_conlist(result);
+    msg_error("Not enough memory to order partitions.");
+    return STATUS_FAILURE;
+  }
 }

@@ -1,6 +1,6 @@
-// Hash index of vectors and the join-irreducible representation of a lattice of
-// partitions (see lattice_index.h for the invariants).
-#include "congruence/lattice_index.h"
+// The join-irreducible representation of a lattice of partitions (see
+// lattice_index.h for the invariants).
+#include "lattice/lattice_index.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,52 +9,14 @@
 
 #include "congruence/congruence.h"
 
-namespace congruence_internal {
+namespace lattice_internal {
 
 namespace {
 
-constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
-
-uint64_t finish_hash(uint64_t h) {
-  h ^= h >> 31;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 29;
-  return h;
-}
-
 uint64_t hash_words(const uint64_t* w, int32_t words) {
   uint64_t h = 0x243F6A8885A308D3ull;
-  for (int32_t i = 0; i < words; ++i) h = (h ^ w[i]) * kMix;
+  for (int32_t i = 0; i < words; ++i) h = (h ^ w[i]) * kHashMix;
   return finish_hash(h);
-}
-
-bool same_vector(const int32_t* a, const int32_t* b, int32_t length) {
-  return std::memcmp(a, b, sizeof(int32_t) * static_cast<size_t>(length)) == 0;
-}
-
-int32_t find_root(int32_t* parent, int32_t x) {
-  while (parent[x] != x) {
-    parent[x] = parent[parent[x]];
-    x = parent[x];
-  }
-  return x;
-}
-
-// Unites the blocks of a and b, keeping the least member as root; true when they
-// were different.
-bool unite(int32_t* parent, int32_t a, int32_t b) {
-  int32_t x = find_root(parent, a);
-  int32_t y = find_root(parent, b);
-  if (x == y) return false;
-  if (x < y)
-    parent[y] = x;
-  else
-    parent[x] = y;
-  return true;
-}
-
-void flatten(int32_t* parent, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) parent[i] = parent[parent[i]];
 }
 
 int32_t block_count(const int32_t* p, int32_t n) {
@@ -92,7 +54,7 @@ bool ji_below(const JoinLattice& L, int32_t k, const int32_t* p) {
 }
 
 size_t gen_hash(const uint64_t* g, int32_t words) {
-  return static_cast<size_t>(words == 1 ? finish_hash(g[0] * kMix) : hash_words(g, words));
+  return static_cast<size_t>(words == 1 ? finish_hash(g[0] * kHashMix) : hash_words(g, words));
 }
 
 bool same_words(const uint64_t* a, const uint64_t* b, int32_t words) {
@@ -303,76 +265,6 @@ std::vector<int32_t> find_join_irreducibles(JoinLattice& L, int32_t count) {
 
 }  // namespace
 
-// One odd random multiplier per position, so that a vector's hash is a sum of
-// independent products (no chain of dependent multiplications).
-struct PositionMultipliers {
-  static constexpr int32_t kCount = 10000;
-  uint64_t value[kCount];
-  PositionMultipliers() {
-    uint64_t state = 0x9E3779B97F4A7C15ull;
-    for (int32_t i = 0; i < kCount; ++i) {
-      state += 0x9E3779B97F4A7C15ull;
-      value[i] = finish_hash(state) | 1u;
-    }
-  }
-};
-
-const PositionMultipliers& multipliers() {
-  static const PositionMultipliers table;
-  return table;
-}
-
-uint64_t hash_vector(const int32_t* v, int32_t length) {
-  const uint64_t* k = multipliers().value;
-  uint64_t h0 = 0, h1 = 0;
-  int32_t i = 0;
-  int32_t limit = std::min(length, PositionMultipliers::kCount);
-  for (; i + 1 < limit; i += 2) {
-    h0 += static_cast<uint64_t>(static_cast<uint32_t>(v[i]) + 1u) * k[i];
-    h1 += static_cast<uint64_t>(static_cast<uint32_t>(v[i + 1]) + 1u) * k[i + 1];
-  }
-  if (i < limit) h0 += static_cast<uint64_t>(static_cast<uint32_t>(v[i]) + 1u) * k[i];
-  return finish_hash(h0 ^ (h1 * kMix));
-}
-
-void index_reset(VectorIndex& index, int32_t length) {
-  index.length = length;
-  index.slots.assign(1024, -1);
-  index.used = 0;
-}
-
-int32_t index_find(const VectorIndex& index, const int32_t* data, const int32_t* v) {
-  size_t mask = index.slots.size() - 1;
-  size_t pos = hash_vector(v, index.length) & mask;
-  size_t length = static_cast<size_t>(index.length);
-  while (index.slots[pos] >= 0) {
-    int32_t k = index.slots[pos];
-    if (same_vector(data + static_cast<size_t>(k) * length, v, index.length)) return k;
-    pos = (pos + 1) & mask;
-  }
-  return -1;
-}
-
-void index_insert(VectorIndex& index, const int32_t* data, int32_t number) {
-  size_t length = static_cast<size_t>(index.length);
-  if (2 * static_cast<size_t>(index.used + 1) > index.slots.size()) {
-    std::vector<int32_t> old = std::move(index.slots);
-    index.slots.assign(old.size() * 2, -1);
-    size_t mask = index.slots.size() - 1;
-    for (int32_t k : old) {
-      if (k < 0) continue;
-      size_t pos = hash_vector(data + static_cast<size_t>(k) * length, index.length) & mask;
-      while (index.slots[pos] >= 0) pos = (pos + 1) & mask;
-      index.slots[pos] = k;
-    }
-  }
-  size_t mask = index.slots.size() - 1;
-  size_t pos = hash_vector(data + static_cast<size_t>(number) * length, index.length) & mask;
-  while (index.slots[pos] >= 0) pos = (pos + 1) & mask;
-  index.slots[pos] = number;
-  ++index.used;
-}
-
 namespace {
 
 // The distinct members of `list` become pool elements 0, 1, ...; a repeated
@@ -558,15 +450,6 @@ int32_t join_elements(JoinLattice& L, int32_t x, int32_t y) {
   for (int32_t t = 0; t < size; ++t)
     r = join_with_ji(L, r, L.basis[static_cast<size_t>(start + t)]);
   return r;
-}
-
-void join_partitions_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* out) {
-  // Every entry of a least-element form points at or below itself, and unite
-  // and the path halving keep it so: one ascending pass then reaches the roots.
-  std::memcpy(out, p, sizeof(int32_t) * static_cast<size_t>(n));
-  for (int32_t e = 0; e < n; ++e)
-    if (q[e] != e) unite(out, e, q[e]);
-  flatten(out, n);
 }
 
 uint64_t direct_gen_of(const JoinLattice& L, const int32_t* p) {
@@ -804,4 +687,4 @@ void plan_meet_row(const RowPlan& plan, int32_t b, int32_t* row) {
   run_steps(plan.meet_steps, plan.meets.data(), row);
 }
 
-}  // namespace congruence_internal
+}  // namespace lattice_internal

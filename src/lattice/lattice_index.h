@@ -1,6 +1,5 @@
-// Internal machinery of the congruence lattice: a hash index over a list of
-// equal-length vectors, and the join-irreducible representation of a lattice of
-// partitions closed under joins.
+// Internal machinery of the congruence lattice: the join-irreducible
+// representation of a lattice of partitions closed under joins.
 //
 // Every element x of a join-closed family L of partitions is the join of the
 // join-irreducible members J_k of L below it; gen(x) is the bitset of those k.
@@ -16,27 +15,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "congruence/congruence_internal.h"
 #include "data/data.h"
 
-// Internal to the congruence module: kept out of the global namespace so that
+// Internal to the lattice module: kept out of the global namespace so that
 // its record names cannot clash with those of other modules.
-namespace congruence_internal {
+namespace lattice_internal {
 
-// Open-addressing index of the vectors stored contiguously in some array, by
-// value; each value is inserted once, so a lookup finds the first index inserted.
-struct VectorIndex {
-  int32_t length = 0;
-  std::vector<int32_t> slots;  // vector numbers, -1 for an empty slot
-  int32_t used = 0;
-};
-
-uint64_t hash_vector(const int32_t* v, int32_t length);
-// Sets up an empty index for vectors of `length` entries (may throw bad_alloc).
-void index_reset(VectorIndex& index, int32_t length);
-// The number of a vector equal to `v` among `data`, or -1.
-int32_t index_find(const VectorIndex& index, const int32_t* data, const int32_t* v);
-// Records vector `number` of `data` (not yet present; may throw bad_alloc).
-void index_insert(VectorIndex& index, const int32_t* data, int32_t number);
+using congruence_internal::find_root;
+using congruence_internal::finish_hash;
+using congruence_internal::flatten;
+using congruence_internal::hash_vector;
+using congruence_internal::index_find;
+using congruence_internal::index_insert;
+using congruence_internal::index_reset;
+using congruence_internal::join_partitions_into;
+using congruence_internal::kHashMix;
+using congruence_internal::unite;
+using congruence_internal::VectorIndex;
 
 constexpr int32_t kDirectBits = 22;
 
@@ -115,9 +111,6 @@ void plan_meet_row(const RowPlan& plan, int32_t b, int32_t* row);
 // Pool number of x v y (may throw bad_alloc). An element whose bitset is
 // gen(x) OR gen(y) is the join when it exists; otherwise the join is folded.
 int32_t join_elements(JoinLattice& lattice, int32_t x, int32_t y);
-// The join of the partitions p and q (n entries each, least-element form) into
-// `out`, in least-element form.
-void join_partitions_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* out);
 // With `direct`: the bitset word of partition p (least-element form), bit k set
 // when J_k <= p.
 uint64_t direct_gen_of(const JoinLattice& lattice, const int32_t* p);
@@ -138,4 +131,4 @@ int32_t meet_elements(JoinLattice& lattice, int32_t x, int32_t y);
 // counted up to 2.
 int32_t upper_cover_count(JoinLattice& lattice, int32_t x);
 
-}  // namespace congruence_internal
+}  // namespace lattice_internal

@@ -1,9 +1,9 @@
 // The command \compute_congruence_lattice: all congruences of an algebra, the
 // lattice they form (as an algebra with join and meet), and the lists of all,
 // principal and meet-irreducible congruences.
-#include "congruence/lattice_internal.h"
+#include "lattice/lattice_internal.h"
 
-using namespace congruence_internal;
+using namespace lattice_internal;
 
 namespace {
 

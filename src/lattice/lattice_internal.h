@@ -3,15 +3,22 @@
 
 #include <atomic>
 
-#include "congruence/congruence.h"
-#include "congruence/lattice_index.h"
+#include "congruence/cg_engine.h"
+#include "congruence/congruence_internal.h"
+#include "lattice/lattice.h"
+#include "lattice/lattice_index.h"
 
-// Internal to the congruence module: kept out of the global namespace so that
+// Internal to the lattice module: kept out of the global namespace so that
 // its record names cannot clash with those of other modules.
-namespace congruence_internal {
+namespace lattice_internal {
 
-// p ^ q into `result` (n entries, least-element form); `scratch` holds 3n entries.
-void meet_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* result, int32_t* scratch);
+using congruence_internal::cg_fast_path_allowed;
+using congruence_internal::cg_generate;
+using congruence_internal::CgEngine;
+using congruence_internal::prepare_cg_engine;
+using congruence_internal::principal_congruence_using;
+using congruence_internal::collect_meet_irreducibles;
+using congruence_internal::meet_into;
 
 // Row-by-row access to the join and meet tables of a lattice kept in its compact
 // form (the list numbers of the results). When the pool is complete and its
@@ -77,7 +84,6 @@ bool meet_row(LatticeRows& rows, int32_t b, int32_t* row);
 
 // Pieces of the lattice computation on the pool's lanes (lattice_parallel.cpp).
 // Each writes exactly what its single-threaded loop writes; the lanes only compute.
-struct CgEngine;
 
 // True when the pair loop of all_principal_congruences may run by blocks: a
 // prepared engine, more than one thread, enough work, and every Cg(i,j) on the
@@ -164,4 +170,4 @@ int32_t table_block_rows(int32_t m);
 bool table_rows(LatticeRows& rows, bool meet, int32_t first, int32_t count, int32_t* out,
                 std::vector<int8_t>& state);
 
-}  // namespace congruence_internal
+}  // namespace lattice_internal

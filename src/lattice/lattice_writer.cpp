@@ -25,10 +25,10 @@
 #include <memory>
 #include <vector>
 
-#include "congruence/lattice_internal.h"
+#include "lattice/lattice_internal.h"
 #include "data/block_files.h"
 
-namespace congruence_internal {
+namespace lattice_internal {
 
 namespace {
 
@@ -536,4 +536,4 @@ StatusCode write_compact_lattice(const char* path, JoinLattice& lattice, int32_t
   });
 }
 
-}  // namespace congruence_internal
+}  // namespace lattice_internal

@@ -11,10 +11,9 @@
 #include <atomic>
 #include <new>
 
-#include "congruence/cg_engine.h"
-#include "congruence/lattice_internal.h"
+#include "lattice/lattice_internal.h"
 
-namespace congruence_internal {
+namespace lattice_internal {
 
 namespace {
 
@@ -525,4 +524,4 @@ bool table_rows(LatticeRows& rows, bool meet, int32_t first, int32_t count, int3
   return true;
 }
 
-}  // namespace congruence_internal
+}  // namespace lattice_internal
