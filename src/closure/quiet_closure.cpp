@@ -14,7 +14,6 @@ namespace {
 constexpr uint64_t kDenseLimit = uint64_t{1} << 28;  // keys held in a bitset up to this
 constexpr int64_t kFirstHashedTuples = 512;          // room of a new hashed set
 constexpr int32_t kStopCheckInterval = 4096;         // tuples between stop-flag reads
-constexpr int32_t kBoundReached = -31;               // the run holds `bound` tuples
 
 using closure_index::hash_key;
 
@@ -184,7 +183,7 @@ int32_t offer_candidate(RunState& run, uint64_t key) {
   closure.tuples.insert(closure.tuples.end(), run.candidate.begin(), run.candidate.end());
   ++closure.count;
   int32_t verdict = run.visitor(closure, closure.count - 1, run.user_data);
-  if (verdict == STATUS_SUCCESS && closure.count >= closure.bound) return kBoundReached;
+  if (verdict == STATUS_SUCCESS && closure.count >= closure.bound) return QUIET_BOUND_REACHED;
   return verdict;
 }
 
@@ -247,7 +246,7 @@ int32_t run_quiet_closure(QuietClosure& closure, QuietVisitor visitor, void* use
       if (op.arity == 0 && !first_pass) continue;
       if (op.arity > 0 && high == 0) continue;
       int32_t rc = op.arity == 2 ? try_binary(run, op, low, high) : try_tuples(run, op, low, high);
-      if (rc == kBoundReached) return STATUS_SUCCESS;
+      if (rc == QUIET_BOUND_REACHED) return STATUS_SUCCESS;
       if (rc != STATUS_SUCCESS) return rc;
     }
     if (closure.count == high) return STATUS_SUCCESS;
