@@ -17,41 +17,47 @@ constexpr int32_t kStopCheckInterval = 4096;         // tuples between stop-flag
 
 using closure_index::hash_key;
 
-// Where a key that is not in the set goes: its hash and free slot, valid until the
-// set changes (unused in a dense set).
-struct Probe {
-  uint32_t hash = 0;
-  uint64_t position = 0;
-};
-
-// True when `key` is in the set; otherwise `probe` says where it goes.
-bool set_find(const TupleSet& set, uint64_t key, Probe& probe) {
-  if (set.dense) return ((set.bits[key >> 6] >> (key & 63)) & 1) != 0;
+// The hashed halves of set_contains and set_insert, kept out of line so that the
+// bit set's halves stay small enough to be inlined into the pass loops.
+__attribute__((noinline)) bool hashed_contains(const TupleSet& set, uint64_t key) {
   const uint64_t* keys = set.keys.data();
-  probe.hash = hash_key(key);
+  uint64_t position = 0;
   return closure_index::find_in_index(
-             set.index, probe.hash, [keys, key](int32_t v) { return keys[v] == key; },
-             probe.position) >= 0;
+             set.index, hash_key(key), [keys, key](int32_t v) { return keys[v] == key; },
+             position) >= 0;
 }
 
-// Enters `key`, which set_find did not find, as the next tuple's.
-void set_enter(TupleSet& set, uint64_t key, const Probe& probe) {
-  if (set.dense) {
-    set.bits[key >> 6] |= uint64_t{1} << (key & 63);
-    return;
-  }
+__attribute__((noinline)) void hashed_insert(TupleSet& set, uint64_t key) {
+  const uint32_t hash = hash_key(key);
+  // The first free slot of the probe run: the key is not in the set, so no
+  // candidate needs comparing.
+  uint64_t position = 0;
+  closure_index::find_in_index(set.index, hash, [](int32_t) { return false; }, position);
   const int32_t number = static_cast<int32_t>(set.keys.size());
   set.keys.push_back(key);
-  closure_index::insert_in_index(set.index, probe.hash, number, probe.position,
+  closure_index::insert_in_index(set.index, hash, number, position,
                                  [&set](int32_t v) { return hash_key(set.keys[v]); });
+}
+
+inline bool set_contains(const TupleSet& set, uint64_t key) {
+  if (set.dense) return ((set.bits[key >> 6] >> (key & 63)) & 1) != 0;
+  return hashed_contains(set, key);
+}
+
+// Enters `key`, which is not in the set, as the next tuple's.
+inline void set_insert(TupleSet& set, uint64_t key) {
+  if (set.dense) {
+    set.bits[key >> 6] |= uint64_t{1} << (key & 63);
+  } else {
+    hashed_insert(set, key);
+  }
 }
 
 // Adds the tuple in `candidate` when new; true when it was new.
 bool insert_tuple(QuietClosure& closure, const int32_t* candidate) {
   const uint64_t key = quiet_key(closure, candidate);
-  Probe probe;
-  if (set_find(closure.members, key, probe)) return false;
-  set_enter(closure.members, key, probe);
+  if (set_contains(closure.members, key)) return false;
+  set_insert(closure.members, key);
   closure.tuples.insert(closure.tuples.end(), candidate, candidate + closure.k);
   ++closure.count;
   return true;
@@ -105,8 +111,7 @@ uint64_t quiet_key(const QuietClosure& closure, const int32_t* tuple) {
 }
 
 bool quiet_contains(const QuietClosure& closure, uint64_t key) {
-  Probe probe;
-  return set_find(closure.members, key, probe);
+  return set_contains(closure.members, key);
 }
 
 void prepare_quiet_closure(QuietClosure& closure, int32_t base, int32_t k,
@@ -176,10 +181,9 @@ struct RunState {
 // code that ends the run.
 int32_t offer_candidate(RunState& run, uint64_t key) {
   QuietClosure& closure = run.closure;
-  Probe probe;
-  if (set_find(closure.members, key, probe)) return STATUS_SUCCESS;
+  if (set_contains(closure.members, key)) return STATUS_SUCCESS;
   if (closure.count >= closure.limit) return QUIET_FULL;
-  set_enter(closure.members, key, probe);
+  set_insert(closure.members, key);
   closure.tuples.insert(closure.tuples.end(), run.candidate.begin(), run.candidate.end());
   ++closure.count;
   int32_t verdict = run.visitor(closure, closure.count - 1, run.user_data);
