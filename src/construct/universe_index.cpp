@@ -29,7 +29,12 @@ StatusCode build_universe_index(const VectorList& list, UniverseIndex& index, in
     int32_t found = index_find(index.table, data, vector_at(list, e));
     if (found < 0) {
       found = e;
-      index_insert(index.table, data, e);  // the table has room for every vector
+      try {
+        index_insert(index.table, data, e);  // sized for every vector: it does not grow
+      } catch (const std::bad_alloc&) {
+        index = UniverseIndex();
+        return STATUS_FAILURE;
+      }
     }
     if (first != nullptr) first[e] = found;
   }
