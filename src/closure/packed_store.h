@@ -4,10 +4,12 @@
 // lookup), and membership is a bit set over all keys once that costs no more than
 // the hash index, the index otherwise.
 //
-// Kept here, inline, is what the row loops of both key stores and of the parallel
-// part run for every tuple (membership, coordinates) and the evaluator, which takes
-// the caller's loop as a callable and so cannot be compiled once for all callers;
-// the rest is in packed_store.cpp, compiled for 32- and 64-bit keys.
+// Kept here, inline: what the row loops of both key stores and of the parallel part
+// run for every tuple (membership, coordinates); the evaluator, which takes the
+// caller's loop as a callable and so cannot be compiled once for all callers; and
+// the steps the several-word store shares (add_key, index_generator), which each
+// store's file compiles for its own keys. The rest is in packed_store.cpp, compiled
+// for 32- and 64-bit keys.
 #pragma once
 
 #include <algorithm>
