@@ -2,7 +2,7 @@
 // same records, the same log, results and host text, the same progress lines and
 // the same callback calls as on one thread, for every way of keying vectors, every
 // end of a run (complete, -3, failure, stop request) and with runs nested in
-// callbacks.
+// callbacks; and large passes on threads against the reference closure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
