@@ -337,14 +337,20 @@ TEST(Commutator, StopRequestIsPassedOn) {
   }
 }
 
-TEST(CheckCentralityDeathTest, UnknownVariantEndsTheProcess) {
+// A selector that is none of the four is refused with an error and -2; the process
+// goes on (the library runs inside the host's process), and nothing is computed.
+TEST(CheckCentrality, UnknownVariantIsAnErrorNotAnExit) {
   const Algebra lattice = fixtures::two_element_lattice();
   const VectorList one_rel = fixtures::all_pairs(2);
   const std::vector<int32_t> zero = fixtures::zero_partition(2);
   const ConList no_list;
-  EXPECT_EXIT((void)check_centrality(lattice, one_rel, one_rel, zero.data(), no_list, -15),
-              testing::ExitedWithCode(1), "");
-  EXPECT_EXIT((void)command_centrality(nullptr, 0), testing::ExitedWithCode(1), "");
+  for (int32_t variant : {-15, 0, CENTRALITY_WEAK - 10}) {
+    SCOPED_TRACE(variant);
+    fixtures::LogCapture log;
+    EXPECT_EQ(STATUS_FAILURE,
+              check_centrality(lattice, one_rel, one_rel, zero.data(), no_list, variant));
+    EXPECT_EQ((std::vector<std::string>{"Internal error: invalid centr value."}), log.lines());
+  }
 }
 
 }  // namespace
