@@ -9,18 +9,9 @@
 namespace {
 
 using core_test::captured;
+using core_test::command_help;
+using core_test::ParameterFile;
 
-// A parameter file holding `text`, positioned at its start; closed with the test.
-struct ParameterFile {
-  FILE* file = std::tmpfile();
-  explicit ParameterFile(const std::string& text) {
-    std::fputs(text.c_str(), file);
-    std::rewind(file);
-  }
-  ~ParameterFile() { std::fclose(file); }
-};
-
-void command_help() { msg_help_title("HELP (\\some_command)."); }
 
 // A reader that records the line it was given and answers with a fixed code.
 struct FixedReader {
