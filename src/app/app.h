@@ -50,7 +50,10 @@ constexpr int MAX_PROJECT_NAME_LENGTH = LINE_BUFFER_SIZE - 5;
 void print_banner();
 void help_usage();
 void help_parameter_file();
-// The list of commands from command_table(): two names a line, the first padded
-// to COMMAND_LIST_COLUMN, and a "." after the last name.
-constexpr int COMMAND_LIST_COLUMN = 28;
+// The list of commands: its title, then print_command_names(command_table()).
 void help_commands();
+// Help-text lines of the names of `commands` in order: two names a line, the second
+// at COMMAND_LIST_COLUMN (or one space after a longer first name), and a "." after
+// the last name.
+constexpr int COMMAND_LIST_COLUMN = 28;
+void print_command_names(std::span<const CommandEntry> commands);

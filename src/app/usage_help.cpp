@@ -34,12 +34,16 @@ void help_parameter_file() {
 
 void help_commands() {
   msg_help_title("HELP (commands). The list of commands currently available:");
-  const std::span<const CommandEntry> commands = command_table();
+  print_command_names(command_table());
+}
+
+void print_command_names(std::span<const CommandEntry> commands) {
   for (size_t i = 0; i < commands.size(); i += 2) {
     const bool last = i + 2 >= commands.size();
     const char* end = last ? "." : "";
     if (i + 1 < commands.size()) {
-      msg_help_text("%-*s%s%s", COMMAND_LIST_COLUMN, commands[i].name, commands[i + 1].name, end);
+      msg_help_text("%-*s %s%s", COMMAND_LIST_COLUMN - 1, commands[i].name, commands[i + 1].name,
+                    end);
     } else {
       msg_help_text("%s%s", commands[i].name, end);
     }
