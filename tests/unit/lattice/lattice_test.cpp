@@ -1,8 +1,9 @@
 // Unit tests of the congruence lattice: sizes known from mathematics, the
 // numbering worked out by hand, the join and meet tables against partition
-// operations, brute force over all partitions, and the limits.
+// operations, brute force over all partitions, the limits, and the
+// meet-irreducibles read from the lattice's own representation.
 #include "lattice/lattice_internal.h"
-#include "congruence_test_support.h"
+#include "congruence/congruence_test_support.h"
 
 namespace {
 
@@ -405,6 +406,34 @@ TEST(CongruenceLattice, PrincipalListMatchesSeparateGeneration) {
     ASSERT_EQ(static_cast<int32_t>(expected.size()), list.count);
     for (int32_t k = 0; k < list.count; ++k)
       EXPECT_EQ(expected[k], std::vector<int32_t>(vector_at(list, k), vector_at(list, k) + a.size));
+  }
+}
+
+// The covers read from the join-irreducible representation give the same list
+// and lines as the order matrix, on whole congruence lattices.
+TEST(MeetIrreducibles, LatticeRepresentationAgreesWithTheOrder) {
+  std::mt19937 rng(77);
+  std::vector<Algebra> algebras = {chain_product({2, 3, 2}), n5_lattice(), m3_lattice(),
+                                   cyclic_group(12), chain_lattice(5)};
+  for (int k = 0; k < 60; ++k) algebras.push_back(random_algebra(rng, 2 + k % 5, 1 + k % 2, 2));
+  for (const Algebra& a : algebras) {
+    SCOPED_TRACE(algebra_text(a));
+    LogCapture capture(0, 1);
+    ConList all;
+    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(a, all));
+    JoinLattice representation;
+    Algebra lattice;
+    ASSERT_EQ(STATUS_SUCCESS, close_under_joins_with(a, &lattice, all, true, &representation));
+    verbosity = 5;
+    std::string before = capture.text();
+    ConList fast;
+    ASSERT_EQ(STATUS_SUCCESS, meet_irreducibles_with(all, representation, fast));
+    std::string fast_log = capture.text().substr(before.size());
+    before = capture.text();
+    ConList plain;
+    ASSERT_EQ(STATUS_SUCCESS, meet_irreducibles(all, plain));
+    EXPECT_EQ(capture.text().substr(before.size()), fast_log);
+    EXPECT_EQ(plain.data, fast.data);
   }
 }
 

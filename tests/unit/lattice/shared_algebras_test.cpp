@@ -9,7 +9,7 @@
 
 #include "app/app.h"
 #include "lattice/lattice_internal.h"
-#include "congruence_test_support.h"
+#include "congruence/congruence_test_support.h"
 
 namespace {
 

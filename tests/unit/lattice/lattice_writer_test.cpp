@@ -1,138 +1,15 @@
-// The three ways the lattice's joins and meets are read (direct bitset index,
-// the completed pool's row plan, folding) against partition operations on
-// larger lattices, and the row-by-row lattice file against the tabulated one.
+// The lattice file: written row by row from the compact form against the
+// tabulated lattice, a stop while it is written, its layout, and its targets
+// treated as the algebra writer treats them.
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
-#include <set>
-
-#include "lattice/lattice_internal.h"
-#include "congruence_test_support.h"
-#include "file_text.h"
+#include "congruence/file_text.h"
+#include "lattice/path_cases.h"
 
 namespace {
 
-using namespace cong_test;
-using namespace lattice_internal;
-using Vec = std::vector<int32_t>;
-
-Algebra permutation_algebra(const std::vector<int32_t>& cycles) {
-  Algebra a;
-  for (int32_t c : cycles) a.size += c;
-  Operation op;
-  op.arity = 1;
-  int32_t base = 0;
-  for (int32_t c : cycles) {
-    for (int32_t i = 0; i < c; ++i) op.table.push_back(base + (i + 1) % c);
-    base += c;
-  }
-  a.operations.push_back(op);
-  return a;
-}
-
-struct Whole {
-  ConList all;
-  Algebra lattice;
-  JoinLattice representation;
-};
-
-Whole whole_lattice(const Algebra& a) {
-  LogCapture capture(0, 1);
-  Whole w;
-  EXPECT_EQ(STATUS_SUCCESS, all_principal_congruences(a, w.all));
-  EXPECT_EQ(STATUS_SUCCESS, close_under_joins_with(a, &w.lattice, w.all, true, &w.representation));
-  return w;
-}
-
-struct PathCase {
-  const char* name;
-  Algebra algebra;
-  int32_t congruences;
-  bool direct;  // at most kDirectBits join-irreducibles
-};
-
-std::vector<PathCase> path_cases() {
-  Algebra set8;
-  set8.size = 8;
-  return {
-      {"chains 3x3x4 (distributive, direct)", chain_product({3, 3, 4}), 128, true},
-      {"N5 x 2 (not distributive, direct)",
-       [] {
-         // N5 with a two-element chain: 10 elements, 10 congruences.
-         Algebra n5 = n5_lattice();
-         std::vector<std::vector<bool>> leq(10, std::vector<bool>(10, false));
-         const Vec& join = n5.operations[0].table;
-         for (int32_t x = 0; x < 10; ++x)
-           for (int32_t y = 0; y < 10; ++y)
-             leq[x][y] = join[x % 5 + 5 * (y % 5)] == y % 5 && x / 5 <= y / 5;
-         return lattice_from_order(leq);
-       }(),
-       10, true},
-      {"set of 8 (28 atoms, row plan)", set8, 4140, false},
-      {"permutation 12+36+72 (row plan)", permutation_algebra({12, 36, 72}), 1992, false},
-  };
-}
-
-TEST(LatticePaths, JoinsAndMeetsMatchPartitionOperations) {
-  std::mt19937 rng(11);
-  for (const PathCase& c : path_cases()) {
-    SCOPED_TRACE(c.name);
-    Whole w = whole_lattice(c.algebra);
-    ASSERT_EQ(c.congruences, w.all.count);
-    EXPECT_EQ(c.direct, !w.representation.direct.empty());
-    int32_t m = w.all.count;
-    int32_t n = w.all.length;
-    std::map<Vec, int32_t> number;
-    for (int32_t k = m - 1; k >= 0; --k)
-      number[Vec(vector_at(w.all, k), vector_at(w.all, k) + n)] = k;
-    ASSERT_EQ(static_cast<size_t>(m), number.size());
-    ASSERT_EQ(2u, w.lattice.operations.size());
-    std::uniform_int_distribution<int32_t> pick(0, m - 1);
-    int32_t samples = std::min<int32_t>(m * m, 20000);
-    for (int32_t s = 0; s < samples; ++s) {
-      int32_t a = samples == m * m ? s % m : pick(rng);
-      int32_t b = samples == m * m ? s / m : pick(rng);
-      Vec join, meet;
-      ASSERT_EQ(STATUS_SUCCESS, join_partitions(n, vector_at(w.all, a), vector_at(w.all, b), join));
-      ASSERT_EQ(STATUS_SUCCESS, meet_partitions(n, vector_at(w.all, a), vector_at(w.all, b), meet));
-      ASSERT_EQ(number.at(join), w.lattice.operations[0].table[a + static_cast<size_t>(m) * b]);
-      ASSERT_EQ(number.at(meet), w.lattice.operations[1].table[a + static_cast<size_t>(m) * b]);
-    }
-  }
-}
-
-// More than 256 elements: the join-irreducibles are found with the elements'
-// bits folded. The lattice must be the closure of the principal congruences
-// under joins, worked out here pair by pair.
-TEST(LatticePaths, LargeUniverseLatticeIsTheJoinClosure) {
-  Algebra a = permutation_algebra({130, 130});
-  Whole w = whole_lattice(a);
-  int32_t n = a.size;
-  std::set<Vec> closure;
-  ConList principal;
-  {
-    LogCapture capture(0, 1);
-    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(a, principal));
-  }
-  for (int32_t k = 0; k < principal.count; ++k)
-    closure.insert(Vec(vector_at(principal, k), vector_at(principal, k) + n));
-  for (bool grew = true; grew;) {
-    grew = false;
-    std::vector<Vec> members(closure.begin(), closure.end());
-    for (size_t x = 0; x < members.size(); ++x)
-      for (size_t y = x + 1; y < members.size(); ++y) {
-        Vec join;
-        ASSERT_EQ(STATUS_SUCCESS, join_partitions(n, members[x].data(), members[y].data(), join));
-        grew |= closure.insert(join).second;
-      }
-  }
-  std::set<Vec> computed;
-  for (int32_t k = 0; k < w.all.count; ++k)
-    computed.insert(Vec(vector_at(w.all, k), vector_at(w.all, k) + n));
-  EXPECT_EQ(closure.size(), static_cast<size_t>(w.all.count));
-  EXPECT_TRUE(closure == computed);
-}
+using namespace lattice_test;
 
 // The compact lattice written row by row equals the tabulated one: on one thread,
 // on eight (blocks of rows read and formatted on the lanes while the block before

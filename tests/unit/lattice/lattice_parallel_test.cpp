@@ -8,8 +8,8 @@
 
 #include "app/app.h"
 #include "lattice/lattice_internal.h"
-#include "congruence_test_support.h"
-#include "file_text.h"
+#include "congruence/congruence_test_support.h"
+#include "congruence/file_text.h"
 
 using namespace cong_test;
 using namespace lattice_internal;
