@@ -9,6 +9,10 @@ namespace congruence_internal {
 
 namespace {
 
+// Slots of an empty index: a power of two, since positions are masked, and room
+// for the lists of small algebras before the table first doubles.
+constexpr size_t kInitialSlots = 1024;
+
 bool same_vector(const int32_t* a, const int32_t* b, int32_t length) {
   return std::memcmp(a, b, sizeof(int32_t) * static_cast<size_t>(length)) == 0;
 }
@@ -49,7 +53,7 @@ uint64_t hash_vector(const int32_t* v, int32_t length) {
 
 void index_reset(VectorIndex& index, int32_t length) {
   index.length = length;
-  index.slots.assign(1024, -1);
+  index.slots.assign(kInitialSlots, -1);
   index.used = 0;
 }
 
