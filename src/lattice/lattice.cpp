@@ -121,9 +121,9 @@ void count_pairs(PassCount& c, const ConList& list, int32_t pairs) {
 
 // Counts a run of `pairs` pairs none of which adds a member, as counting them one
 // by one would: the stop test of the first pair, a progress report at every
-// kProgressStep-th pair, and after each report with pairs still to come the stop test the
-// next pair would make (false when it asks for a stop). An empty run tests
-// nothing.
+// kProgressStep-th pair, and after each report with pairs still to come the stop
+// test the next pair would make (false when it asks for a stop). An empty run
+// tests nothing.
 bool count_span(PassCount& c, const ConList& list, int64_t pairs) {
   if (pairs == 0) return true;
   if (stop_requested()) return false;
@@ -682,7 +682,8 @@ StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list) 
   return STATUS_SUCCESS;
 }
 
-StatusCode lattice_internal::meet_irreducibles_with(const ConList& all, JoinLattice& lattice, ConList& result) {
+StatusCode lattice_internal::meet_irreducibles_with(const ConList& all, JoinLattice& lattice,
+                                                ConList& result) {
   msg_begin("Computing all meet_irreducibles.");
   release_conlist(result);
   result.count = 0;
