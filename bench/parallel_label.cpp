@@ -20,6 +20,7 @@
 
 #include "bench_support.h"
 #include "congruence/congruence.h"
+#include "lattice/lattice.h"
 #include "tct/tct.h"
 
 using namespace bench_support;

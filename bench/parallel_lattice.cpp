@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "congruence/lattice_internal.h"
+#include "lattice/lattice_internal.h"
 #include "app/app.h"
 #include "run/run.h"
 
-using namespace congruence_internal;
+using namespace lattice_internal;
 using bench_support::chain_product;
 using bench_support::hardware_threads;
 using bench_support::thread_counts;

@@ -10,6 +10,7 @@
 #include "closure/closure.h"
 #include "commutator/commutator.h"
 #include "congruence/congruence.h"
+#include "lattice/lattice.h"
 #include "construct/construct.h"
 #include "app/app.h"
 #include "tct/tct.h"

@@ -1,12 +1,9 @@
-// Congruences: generation from pairs, the whole congruence lattice with its
-// principal and meet-irreducible members, the order of a congruence list, and
-// finding a congruence on a list.
+// Congruences: generation from pairs, join, meet and order of partitions, the
+// meet-irreducible members of a congruence list, and finding a congruence on a
+// list. The whole congruence lattice is the lattice module's (lattice/lattice.h).
 //
 // Partitions are vectors of n entries in least-element form (entry i = least
-// element of the block of i), so equal congruences are equal vectors. The numbers
-// of the congruences of a lattice are fixed by the order in which they are found:
-// the principal congruences Cg(0,0), Cg(0,1), ..., Cg(n-2,n-1), then the joins,
-// pass by pass.
+// element of the block of i), so equal congruences are equal vectors.
 #pragma once
 
 #include <cstdint>
@@ -47,30 +44,6 @@ void join_blocks(int32_t a, int32_t b, int32_t n, int32_t* p);
                                          std::vector<int32_t>& result);
 
 // ---------------------------------------------------------------------------
-// Congruence lattice.
-// ---------------------------------------------------------------------------
-// Sets `list` to length n and fills it with the distinct principal congruences in
-// discovery order (C0 = Cg(0,0), the zero congruence), writing one line per pair.
-// -1; -21 interrupted; -2 failure (reported; the list is then released).
-[[nodiscard]] StatusCode all_principal_congruences(const Algebra& algebra, ConList& list);
-
-// Closes `list` under joins, appending every new congruence in discovery order;
-// runs all_principal_congruences first when the list is empty. When `lattice` is
-// not null and the lattice can be completed, it receives the congruence lattice as
-// an algebra of size m with operation 0 = join and operation 1 = meet (entries are
-// congruence numbers); a lattice that cannot be completed (no memory, a meet not
-// on the list, a stop request during the meets) is left without operations and
-// the result is still -1. -1; -21 interrupted; -2 failure (reported; the list is
-// then released).
-[[nodiscard]] StatusCode close_under_joins(const Algebra& algebra, Algebra* lattice, ConList& list);
-
-// Fills `meet_table` (m*m entries, m = list.count, already sized by the caller)
-// with the numbers of the meets of the congruences of `list`, entry a + m*b for
-// Ca ^ Cb. -1; -21 interrupted; -2 when a meet is not on the list (reported with
-// "This set of partitions is not closed under meet.") or on memory failure.
-[[nodiscard]] StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list);
-
-// ---------------------------------------------------------------------------
 // Order of a congruence list and meet-irreducibles.
 // ---------------------------------------------------------------------------
 // YES when p <= q (every block of p lies inside a block of q), otherwise NO.
@@ -101,7 +74,5 @@ int32_t at_most_one_upper_cover(int32_t m, const int32_t* matrix, int32_t c);
 // ---------------------------------------------------------------------------
 [[nodiscard]] StatusCode command_generate_congruence(FILE* parameter_file);
 void help_generate_congruence();
-[[nodiscard]] StatusCode command_compute_congruence_lattice(FILE* parameter_file);
-void help_compute_congruence_lattice();
 [[nodiscard]] StatusCode command_find_congruence_number(FILE* parameter_file);
 void help_find_congruence_number();

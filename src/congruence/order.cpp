@@ -5,11 +5,14 @@
 // members above each one, and the upper covers of a member are the minimal
 // members above it, found finest first. A list that repeats a partition gets the
 // plain pairwise comparison and one transitive pass, whose codes then depend on
-// the order of the pass.
+// the order of the pass. The collection of the meet-irreducibles is shared with
+// the lattice module, which answers the cover test from its own representation
+// of a whole congruence lattice.
 #include <algorithm>
 #include <new>
 
-#include "congruence/lattice_internal.h"
+#include "congruence/congruence.h"
+#include "congruence/congruence_internal.h"
 
 using namespace congruence_internal;
 
@@ -109,50 +112,6 @@ bool order_by_bitsets(const ConList& list, std::vector<int32_t>& R) {
   return true;
 }
 
-// The body of meet_irreducibles; `one_upper_cover(i)` answers for member i.
-template <typename Answer>
-StatusCode collect_meet_irreducibles(const ConList& all, ConList& result, Answer one_upper_cover) {
-  int32_t n = all.length;
-  int32_t best_size = -6;
-  int32_t best = -6;
-  VectorIndex index;
-  try {
-    index_reset(index, n);
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory to store meet-irreducible partitions.");
-    return STATUS_FAILURE;
-  }
-  for (int32_t i = 0; i < all.count; ++i) {
-    if (!one_upper_cover(i)) continue;
-    const int32_t* p = vector_at(all, i);
-    int32_t classes = 0;
-    for (int32_t x = 0; x < n; ++x) classes += p[x] == x;
-    if (classes > best_size) {
-      best_size = classes;
-      best = i;
-    }
-    if (index_find(index, result.data.data(), p) >= 0) {
-      msg_warning("The same partition occurs twice in the conlist file.");
-    } else {
-      if (append_vector(p, result) != STATUS_SUCCESS) {
-        release_conlist(result);
-        return STATUS_FAILURE;
-      }
-      try {
-        index_insert(index, result.data.data(), result.count - 1);
-      } catch (const std::bad_alloc&) {
-        msg_error("Not enough memory to store meet-irreducible partitions.");
-        release_conlist(result);
-        return STATUS_FAILURE;
-      }
-    }
-    msg_output("C%d is meet-irreducible, %d classes", i, classes);
-  }
-  msg_end("End of computing meet-irreducibles.");
-  msg_output("The biggest Si factor is mod C%d, and has %d element(s).", best, best_size);
-  return STATUS_SUCCESS;
-}
-
 }  // namespace
 
 StatusCode order_partitions(const ConList& list, std::vector<int32_t>& matrix) {
@@ -194,18 +153,45 @@ StatusCode meet_irreducibles(const ConList& all, ConList& result) {
       all, result, [&](int32_t i) { return at_most_one_upper_cover(m, matrix.data(), i) == YES; });
 }
 
-StatusCode congruence_internal::meet_irreducibles_with(const ConList& all, JoinLattice& lattice, ConList& result) {
-  msg_begin("Computing all meet_irreducibles.");
-  release_conlist(result);
-  result.count = 0;
-  result.length = all.length;
+StatusCode congruence_internal::collect_meet_irreducibles(
+    const ConList& all, ConList& result, const std::function<bool(int32_t)>& one_upper_cover) {
+  int32_t n = all.length;
+  int32_t best_size = -6;
+  int32_t best = -6;
+  VectorIndex index;
   try {
-    return collect_meet_irreducibles(all, result, [&](int32_t i) {
-      return upper_cover_count(lattice, lattice.visible_pool[i]) <= 1;
-    });
+    index_reset(index, n);
   } catch (const std::bad_alloc&) {
-    release_conlist(result);
-    msg_error("Not enough memory to order partitions.");
+    msg_error("Not enough memory to store meet-irreducible partitions.");
     return STATUS_FAILURE;
   }
+  for (int32_t i = 0; i < all.count; ++i) {
+    if (!one_upper_cover(i)) continue;
+    const int32_t* p = vector_at(all, i);
+    int32_t classes = 0;
+    for (int32_t x = 0; x < n; ++x) classes += p[x] == x;
+    if (classes > best_size) {
+      best_size = classes;
+      best = i;
+    }
+    if (index_find(index, result.data.data(), p) >= 0) {
+      msg_warning("The same partition occurs twice in the conlist file.");
+    } else {
+      if (append_vector(p, result) != STATUS_SUCCESS) {
+        release_conlist(result);
+        return STATUS_FAILURE;
+      }
+      try {
+        index_insert(index, result.data.data(), result.count - 1);
+      } catch (const std::bad_alloc&) {
+        msg_error("Not enough memory to store meet-irreducible partitions.");
+        release_conlist(result);
+        return STATUS_FAILURE;
+      }
+    }
+    msg_output("C%d is meet-irreducible, %d classes", i, classes);
+  }
+  msg_end("End of computing meet-irreducibles.");
+  msg_output("The biggest Si factor is mod C%d, and has %d element(s).", best, best_size);
+  return STATUS_SUCCESS;
 }

@@ -3,9 +3,11 @@
 // In least-element form p[i] is the least member of the block of i, so p <= q
 // exactly when q[i] = q[p[i]] for every i, and p itself is a union-find forest in
 // which every element points straight at its root.
+#include <cstring>
 #include <new>
 
-#include "congruence/lattice_internal.h"
+#include "congruence/congruence.h"
+#include "congruence/congruence_internal.h"
 
 using namespace congruence_internal;
 
@@ -19,6 +21,16 @@ StatusCode join_partitions(int32_t n, const int32_t* p, const int32_t* q,
   }
   join_partitions_into(n, p, q, result.data());
   return STATUS_SUCCESS;
+}
+
+void congruence_internal::join_partitions_into(int32_t n, const int32_t* p, const int32_t* q,
+                                               int32_t* out) {
+  // Every entry of a least-element form points at or below itself, and unite
+  // and the path halving keep it so: one ascending pass then reaches the roots.
+  std::memcpy(out, p, sizeof(int32_t) * static_cast<size_t>(n));
+  for (int32_t e = 0; e < n; ++e)
+    if (q[e] != e) unite(out, e, q[e]);
+  flatten(out, n);
 }
 
 void congruence_internal::meet_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* result, int32_t* scratch) {

@@ -17,6 +17,7 @@
 #include "closure/closure.h"
 #include "commutator/commutator.h"
 #include "congruence/congruence.h"
+#include "lattice/lattice.h"
 #include "construct/construct.h"
 #include "data/data.h"
 #include "tct/tct.h"

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "congruence/congruence.h"
+#include "lattice/lattice.h"
 #include "run/capture.h"
 #include "tct/fixtures.h"
 #include "tct/tct.h"

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "congruence/congruence.h"
+#include "lattice/lattice.h"
 #include "tct/fixtures.h"
 #include "tct/tct.h"
 #include "tct/tct_internal.h"
