@@ -8,18 +8,7 @@
 #include "run/capture.h"
 
 using test_capture::ChannelCapture;
-
-namespace {
-
-// A parameter file holding `text`, positioned at its start.
-FILE* file_with(const std::string& text) {
-  FILE* file = tmpfile();
-  fwrite(text.data(), 1, text.size(), file);
-  rewind(file);
-  return file;
-}
-
-}  // namespace
+using test_capture::file_with;
 
 TEST(DispatchCommand, UnknownNameListsCommands) {
   ChannelCapture capture(0, 2);

@@ -6,6 +6,8 @@
 // plain fixed-point closure (the generated set, whatever the order).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -217,6 +219,23 @@ inline Rows identity_and_constants(int32_t n) {
   for (int32_t x = 0; x < n; ++x) identity[static_cast<size_t>(x)] = x;
   rows.push_back(identity);
   return rows;
+}
+
+// What one logged closure run gave: its status, the vectors and their terms.
+struct RunResult {
+  StatusCode status;
+  Rows rows;
+  std::vector<Derivation> derivations;
+};
+
+// Closes `generators` (vectors of length k) in the engine, with argument records.
+inline RunResult run_engine(const Algebra& algebra, int32_t k, const Rows& generators) {
+  VectorList list = make_list(k, generators);
+  ArgumentStructureList structures;
+  StatusCode status = generate_subpower(algebra, list, &structures, nullptr, nullptr);
+  EXPECT_EQ(list.count, structures.count);
+  EXPECT_EQ(static_cast<size_t>(list.count) * static_cast<size_t>(k), list.data.size());
+  return {status, rows_of(list), derivations_of(structures)};
 }
 
 }  // namespace closure_test

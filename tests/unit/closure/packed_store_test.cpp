@@ -25,21 +25,6 @@ TEST(PackedStore, AgreesWithTheReferenceClosure) {
   expect_shapes_agree(kPackedShapes, 20261222);
 }
 
-struct RunResult {
-  StatusCode status;
-  Rows rows;
-  std::vector<Derivation> derivations;
-};
-
-RunResult run_engine(const Algebra& algebra, int32_t k, const Rows& generators) {
-  VectorList list = make_list(k, generators);
-  ArgumentStructureList structures;
-  StatusCode status = generate_subpower(algebra, list, &structures, nullptr, nullptr);
-  EXPECT_EQ(list.count, structures.count);
-  EXPECT_EQ(static_cast<size_t>(list.count) * static_cast<size_t>(k), list.data.size());
-  return {status, rows_of(list), derivations_of(structures)};
-}
-
 // 2xy + x + 1 on 3 elements generates 1,089 vectors of A^8 from these three. Their
 // 16-bit keys start in the index and move to a bit set once it costs no more (at
 // 1,024 vectors); the same run widened five times (80 bits, two words) stays with

@@ -18,21 +18,6 @@ namespace {
 using namespace closure_test;
 using test_capture::ChannelCapture;
 
-struct RunResult {
-  StatusCode status;
-  Rows rows;
-  std::vector<Derivation> derivations;
-};
-
-RunResult run_engine(const Algebra& algebra, int32_t k, const Rows& generators) {
-  VectorList list = make_list(k, generators);
-  ArgumentStructureList structures;
-  StatusCode status = generate_subpower(algebra, list, &structures, nullptr, nullptr);
-  EXPECT_EQ(list.count, structures.count);
-  EXPECT_EQ(static_cast<size_t>(list.count) * static_cast<size_t>(k), list.data.size());
-  return {status, closure_test::rows_of(list), closure_test::derivations_of(structures)};
-}
-
 // Negation (f0, unary) and meet (f1, binary) on {0, 1}, generator (0,1) in A^2.
 // Pass 1 (L=0, H=1): f0(0) = (1,0) is V1; f1(0,0) = V0.
 // Pass 2 (L=1, H=2): f0(1) = V0; f1 tries (1,0) = (0,0), new: V2; then (0,1), (1,1).

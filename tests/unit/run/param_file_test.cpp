@@ -7,16 +7,9 @@
 #include "run/capture.h"
 
 using test_capture::ChannelCapture;
+using test_capture::file_with;
 
 namespace {
-
-// A parameter file holding `text`, positioned at its start.
-FILE* file_with(const std::string& text) {
-  FILE* file = tmpfile();
-  fwrite(text.data(), 1, text.size(), file);
-  rewind(file);
-  return file;
-}
 
 struct ReadResult {
   StatusCode rc;
