@@ -7,12 +7,12 @@
 #include <cstring>
 #include <new>
 
+#include "app/app.h"
 #include "closure/closure.h"
 #include "commutator/commutator.h"
 #include "congruence/congruence.h"
-#include "lattice/lattice.h"
 #include "construct/construct.h"
-#include "app/app.h"
+#include "lattice/lattice.h"
 #include "tct/tct.h"
 
 namespace {
