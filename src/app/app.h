@@ -8,8 +8,20 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 
 #include "run/run.h"
+
+// One command: its name line, its handler (run with the parameter file at the
+// first argument line; -1 or the failure code, already reported) and its help.
+struct CommandEntry {
+  const char* name;
+  StatusCode (*handler)(FILE* parameter_file);
+  void (*help)();
+};
+
+// Every command, in the order of the printed list of commands.
+std::span<const CommandEntry> command_table();
 
 // Reads the command-name line and runs its handler; the handler's result or -2.
 [[nodiscard]] StatusCode dispatch_command(FILE* parameter_file);
@@ -38,4 +50,10 @@ constexpr int MAX_PROJECT_NAME_LENGTH = LINE_BUFFER_SIZE - 5;
 void print_banner();
 void help_usage();
 void help_parameter_file();
+// The list of commands: its title, then print_command_names(command_table()).
 void help_commands();
+// Help-text lines of the names of `commands` in order: two names a line, the second
+// at COMMAND_LIST_COLUMN (or one space after a longer first name), and a "." after
+// the last name.
+constexpr int COMMAND_LIST_COLUMN = 28;
+void print_command_names(std::span<const CommandEntry> commands);

@@ -17,8 +17,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "data/block_files.h"
 #include "app/app.h"
+#include "data/block_files.h"
 
 namespace {
 

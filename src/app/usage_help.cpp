@@ -34,13 +34,18 @@ void help_parameter_file() {
 
 void help_commands() {
   msg_help_title("HELP (commands). The list of commands currently available:");
-  msg_help_text("\\create_direct_product      \\create_factor_algebra");
-  msg_help_text("\\generate_subalgebra        \\create_subproduct_algebra");
-  msg_help_text("\\generate_congruence        \\compute_congruence_lattice");
-  msg_help_text("\\product_congruence         \\find_congruence_number");
-  msg_help_text("\\centrality                 \\strong_centrality");
-  msg_help_text("\\weak_centrality            \\rectangular_centrality");
-  msg_help_text("\\compute_type               \\label_congruence_lattice");
-  msg_help_text("\\compute_min_sets           \\unary_polynomials");
-  msg_help_text("\\compute_R(L,R)             \\find_wexl_germ.");
+  print_command_names(command_table());
+}
+
+void print_command_names(std::span<const CommandEntry> commands) {
+  for (size_t i = 0; i < commands.size(); i += 2) {
+    const bool last = i + 2 >= commands.size();
+    const char* end = last ? "." : "";
+    if (i + 1 < commands.size()) {
+      msg_help_text("%-*s %s%s", COMMAND_LIST_COLUMN - 1, commands[i].name, commands[i + 1].name,
+                    end);
+    } else {
+      msg_help_text("%s%s", commands[i].name, end);
+    }
+  }
 }

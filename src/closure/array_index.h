@@ -21,9 +21,13 @@ struct ArrayIndex {
 
 // The index's hash of a vector of `length` entries.
 uint32_t hash_array(const int32_t* v, int32_t length);
+// Vectors an index set up without a count has room for before it first doubles
+// (1024 slots): enough for the lists of small algebras.
+constexpr int64_t kInitialArrayVectors = 512;
+
 // Sets up an empty index for vectors of `length` entries with room for `expected`
 // vectors before it grows. Throws std::bad_alloc.
-void index_reset(ArrayIndex& index, int32_t length, int64_t expected = 512);
+void index_reset(ArrayIndex& index, int32_t length, int64_t expected = kInitialArrayVectors);
 // True when the index has been set up (index_reset), false for a new record.
 inline bool index_ready(const ArrayIndex& index) { return !index.table.slots.empty(); }
 // The number of a vector of `data` equal to `v` that the index holds, or -1.

@@ -124,3 +124,5 @@ double tuple_total(const Algebra& algebra, double count);
 // output file from the next three parameter lines, generates the subpower and
 // writes it. -1, or the failure code of the step that failed (already reported).
 [[nodiscard]] StatusCode command_generate_subalgebra(FILE* parameter_file);
+// Its help, help_generate_subalgebra, is declared in data/data.h: the vector-list
+// writer shows it too when a file cannot be written.

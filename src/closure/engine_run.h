@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <new>
 #include <vector>
 
 #include "closure/closure.h"
@@ -16,6 +17,9 @@ namespace closure_engine {
 constexpr const char* kProgressLabel = "Brellin's routine.";
 constexpr int32_t kReportEvery = 2000;
 constexpr int32_t kMaxArity = 9;
+// Slots of the table that a parallel part first keeps its new vectors in (a power
+// of two); it doubles whenever it is half full.
+constexpr uint64_t kFoundTableSlots = 1024;
 
 // A part of a pass (one operation's tuples) with fewer tuples runs on one thread:
 // starting lanes would cost more than they save. Default 2^18.
@@ -95,6 +99,27 @@ inline bool row_checkpoint(Run& run, RowClock& clock, int32_t t0) {
     clock.report_at += kReportEvery;
   }
   return true;
+}
+
+// Room for a store's working arrays: `per_vector()` reserves what holds one entry
+// per vector of the list (a key or a hash), `per_row()` the arrays that rows are
+// evaluated in; either may throw std::bad_alloc. -1, or -2 after reporting which
+// could not be had. The same two messages for every way of keying vectors.
+template <typename PerVector, typename PerRow>
+[[nodiscard]] StatusCode reserve_working_arrays(PerVector per_vector, PerRow per_row) {
+  try {
+    per_vector();
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory. EC 0006");
+    return STATUS_FAILURE;
+  }
+  try {
+    per_row();
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory. EC 0007");
+    return STATUS_FAILURE;
+  }
+  return STATUS_SUCCESS;
 }
 
 // Room for row c in the list (its capacity checked), or false after reporting.

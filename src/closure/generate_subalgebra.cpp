@@ -15,29 +15,21 @@ void release_inputs(Algebra& algebra, VectorList& vectors) {
 // for the caller to release).
 StatusCode read_arguments(FILE* parameter_file, Algebra& algebra, VectorList& vectors,
                           char* output_name) {
-  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  StatusCode rc = read_argument_line(
+      parameter_file, [&](const char* line) { return read_algebra_argument(line, algebra); },
+      help_generate_subalgebra);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_algebra_argument(line_buffer, algebra);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help_generate_subalgebra();
-    return rc;
-  }
-  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  rc = read_argument_line(
+      parameter_file,
+      [&](const char* line) { return read_vector_list_argument(line, vectors, algebra.size); },
+      help_generate_subalgebra);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_vector_list_argument(line_buffer, vectors, algebra.size);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help_generate_subalgebra();
-    return rc;
-  }
-  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-  if (rc != STATUS_SUCCESS) return rc;
-  rc = read_output_file_argument(line_buffer, output_name);
-  if (rc != STATUS_SUCCESS) {
-    help_generate_subalgebra();
-    help_vectorlist_file_format();
-    return rc;
-  }
-  return STATUS_SUCCESS;
+  return read_argument_line(
+      parameter_file, [&](const char* line) { return read_output_file_argument(line, output_name); },
+      [] {
+        help_generate_subalgebra();
+        help_vectorlist_file_format();
+      });
 }
 
 }  // namespace

@@ -3,6 +3,13 @@
 // key. Rows are evaluated on keys with chunk tables (several coordinates per
 // lookup), and membership is a bit set over all keys once that costs no more than
 // the hash index, the index otherwise.
+//
+// Kept here, inline: what the row loops of both key stores and of the parallel part
+// run for every tuple (membership, coordinates); the evaluator, which takes the
+// caller's loop as a callable and so cannot be compiled once for all callers; and
+// the steps the several-word store shares (add_key, index_generator), which each
+// store's file compiles for its own keys. The rest is in packed_store.cpp, compiled
+// for 32- and 64-bit keys.
 #pragma once
 
 #include <algorithm>
@@ -17,7 +24,6 @@ namespace closure_engine {
 
 using closure_index::find_in_index;
 using closure_index::hash_key;
-using closure_index::insert_in_index;
 
 // A run of neighbouring coordinates evaluated with one lookup: `table` maps the
 // bit field of these coordinates in a source key to the field of the result,
@@ -45,10 +51,6 @@ struct PackedStore {
   bool bitset_on = false;
   std::vector<uint64_t> bitset;
 };
-
-// Bit sets of up to 4 KiB are taken from the start.
-constexpr size_t kSmallBitsetBytes = 4096;
-constexpr int32_t kLargestBitsetBits = 36;
 
 // Chunk tables hold at most this many entries, so building them stays cheap next
 // to the row they serve.
@@ -93,39 +95,12 @@ bool contains_key(const Run& run, const PackedStore<Key>& store, Key key, uint32
 // Throws std::bad_alloc and leaves the store and the index unchanged.
 template <typename Key>
 void link_key(Run& run, PackedStore<Key>& store, Key key, uint32_t hash, int32_t c,
-              uint64_t position) {
-  closure_index::reserve_more(store.keys, 1);
-  store.keys.push_back(key);
-  if (store.bitset_on) {
-    store.bitset[static_cast<size_t>(key >> 6)] |= uint64_t{1} << (key & 63);
-    return;
-  }
-  try {
-    insert_in_index(run.index, hash, c, position,
-                    [&store](int32_t v) { return hash_key(store.keys[v]); });
-  } catch (const std::bad_alloc&) {
-    store.keys.pop_back();
-    throw;
-  }
-}
+              uint64_t position);
 
 // Turns to the bit set when it has become cheap enough; without the memory for it
 // the index simply stays.
 template <typename Key>
-void consider_bitset(Run& run, PackedStore<Key>& store) {
-  if (store.bitset_on || store.key_bits > kLargestBitsetBits) return;
-  const size_t words = std::max<size_t>(1, (size_t{1} << store.key_bits) / 64);
-  const size_t bytes = words * sizeof(uint64_t);
-  if (bytes > kSmallBitsetBytes && bytes > 8 * static_cast<size_t>(run.vectors->count)) return;
-  try {
-    store.bitset.assign(words, 0);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  store.bitset_on = true;
-  for (Key key : store.keys) store.bitset[static_cast<size_t>(key >> 6)] |= uint64_t{1} << (key & 63);
-  std::vector<uint32_t>().swap(run.index.slots);
-}
+void consider_bitset(Run& run, PackedStore<Key>& store);
 
 // A key as an argument: one-word keys by value, several words by reference.
 template <typename Key>
@@ -133,7 +108,6 @@ using KeyArgument = std::conditional_t<std::is_integral_v<Key>, Key, const Key&>
 
 // Appends `key` as a new vector of the list and links it in (position from the
 // failed lookup); for the one-word and several-word stores alike.
-
 template <typename Store>
 StatusCode add_key(Run& run, Store& store, int32_t operation, int32_t arity,
                    const int32_t* tuple, KeyArgument<typename Store::Key> key, uint32_t hash,
@@ -154,35 +128,12 @@ StatusCode add_key(Run& run, Store& store, int32_t operation, int32_t arity,
 
 // The most chunk-table entries any row can need: ceil(k / w) tables of 2^(w bits)
 // entries for the widths w that keep a table within kChunkEntries.
-inline size_t largest_chunk_tables(int32_t k, int32_t bits) {
-  size_t largest = 0;
-  for (int32_t width = 1; width <= k && (int64_t{1} << (width * bits)) <= kChunkEntries; ++width) {
-    const size_t tables = static_cast<size_t>((k + width - 1) / width);
-    largest = std::max(largest, tables << (width * bits));
-  }
-  return largest;
-}
+size_t largest_chunk_tables(int32_t k, int32_t bits);
 
 // Working arrays of a packed run; the chunk tables get all the room they can ever
-// need now, so evaluating rows never allocates.
+// need now, so evaluating rows never allocates. -1, or -2 after reporting.
 template <typename Key>
-StatusCode prepare_store(Run& run, PackedStore<Key>& store) {
-  try {
-    store.keys.reserve(static_cast<size_t>(run.vectors->count) + 1);
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory. EC 0006");
-    return STATUS_FAILURE;
-  }
-  try {
-    store.chunks.reserve(static_cast<size_t>(run.k));
-    store.chunk_values.reserve(largest_chunk_tables(run.k, store.bits));
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory. EC 0007");
-    return STATUS_FAILURE;
-  }
-  consider_bitset(run, store);
-  return STATUS_SUCCESS;
-}
+[[nodiscard]] StatusCode prepare_store(Run& run, PackedStore<Key>& store);
 
 // Generator i: -1 when it is new (and now indexed), -2 after reporting a repeat;
 // for the one-word and several-word stores alike (the row store has its own).
@@ -204,121 +155,13 @@ StatusCode index_generator(Run& run, Store& store, int32_t i) {
   return STATUS_SUCCESS;
 }
 
-// Splits the k coordinates into chunks and fills the tables of `tables` from
+// Splits the k coordinates into chunks and fills the tables of `store` from
 // `bases` (per coordinate, the operation's table shifted by the row offset). A
 // chunk covers as many coordinates as keep its table within a quarter of the
 // row's length (and kChunkEntries), at least one.
 template <typename Key>
 void build_chunks(const int32_t* const* bases, int32_t k, int32_t n, PackedStore<Key>& store,
-                  int32_t row_length) {
-  const int32_t bits = store.bits;
-  int32_t limit = std::min(kChunkEntries, std::max(row_length / 4, 2));
-  int32_t width = 1;
-  while ((width + 1) * bits <= 30 && (int64_t{1} << ((width + 1) * bits)) <= limit) ++width;
-  store.chunks.clear();
-  store.chunk_values.clear();
-  for (int32_t m0 = 0; m0 < k; m0 += width) {
-    const int32_t count = std::min(width, k - m0);
-    const size_t base = store.chunk_values.size();
-    store.chunk_values.resize(base + (size_t{1} << (count * bits)), 0);
-    Key* table = store.chunk_values.data() + base;
-    // Entries for the first j coordinates extend to j + 1 by the next field.
-    size_t filled = 1;
-    for (int32_t j = 0; j < count; ++j) {
-      const int32_t* values = bases[m0 + j];
-      const int32_t shift = (m0 + j) * bits;
-      for (size_t x = (size_t{1} << bits) - 1; x + 1 > 0; --x) {
-        const Key part = static_cast<int32_t>(x) < n ? static_cast<Key>(values[x]) << shift : 0;
-        for (size_t low = 0; low < filled; ++low) table[(x << (j * bits)) | low] = table[low] | part;
-      }
-      filled <<= bits;
-    }
-    Chunk<Key> chunk;
-    chunk.shift = m0 * bits;
-    chunk.mask = static_cast<Key>((uint64_t{1} << (count * bits)) - 1);
-    store.chunks.push_back(chunk);
-  }
-  size_t offset = 0;
-  for (Chunk<Key>& chunk : store.chunks) {
-    chunk.table = store.chunk_values.data() + offset;
-    offset += static_cast<size_t>(chunk.mask) + 1;
-  }
-}
-
-// Tuples (lo..hi-1, tuple[1], ..., tuple[r-1]) of operation `operation`; the row's
-// table offsets are in run.bases. `Evaluate(source)` gives the key of the result
-// for the source key. The hot loop of the engine.
-template <bool Bitset, typename Key, typename Evaluate>
-StatusCode run_row(Run& run, PackedStore<Key>& store, int32_t operation, int32_t arity,
-                   int32_t lo, int32_t hi, int32_t* tuple, Evaluate evaluate) {
-  const Key* keys = store.keys.data();
-  const uint64_t* bitset = store.bitset.data();
-  RowClock clock = start_row(run, lo);
-  for (int32_t t0 = lo; t0 < hi; ++t0) {
-    if (!row_checkpoint(run, clock, t0)) return STATUS_INTERRUPTED;
-    const Key key = evaluate(keys[t0]);
-    uint32_t hash = 0;
-    uint64_t position = 0;
-    if constexpr (Bitset) {
-      if ((bitset[static_cast<size_t>(key >> 6)] >> (key & 63)) & 1) continue;
-    } else {
-      hash = hash_key(key);
-      if (contains_key(run, store, key, hash, position)) continue;
-    }
-    tuple[0] = t0;
-    settle(run, clock, t0 + 1);
-    StatusCode rc = add_key(run, store, operation, arity, tuple, key, hash, position);
-    if (rc != STATUS_SUCCESS) return rc;
-    keys = store.keys.data();
-    bitset = store.bitset.data();
-  }
-  settle(run, clock, hi);
-  return STATUS_SUCCESS;
-}
-
-// The same walk with the hash index, in batches: the candidates of a batch are
-// computed first (they depend only on vectors below H, which do not change) and the
-// index slots they need are fetched into the cache; then the tuples are taken in
-// order, each after its checkpoint, so a vector added by one tuple is found by the
-// next ones as before.
-constexpr int32_t kBatch = 16;
-
-template <typename Key, typename Evaluate>
-StatusCode run_row_batched(Run& run, PackedStore<Key>& store, int32_t operation, int32_t arity,
-                           int32_t lo, int32_t hi, int32_t* tuple, Evaluate evaluate) {
-  Key batch_keys[kBatch];
-  uint32_t batch_hashes[kBatch];
-  RowClock clock = start_row(run, lo);
-  for (int32_t first = lo; first < hi; first += kBatch) {
-    const int32_t count = std::min(kBatch, hi - first);
-    const Key* keys = store.keys.data();
-    for (int32_t j = 0; j < count; ++j) {
-      batch_keys[j] = evaluate(keys[first + j]);
-      batch_hashes[j] = hash_key(batch_keys[j]);
-      __builtin_prefetch(run.index.slots.data() + (batch_hashes[j] & run.index.mask));
-    }
-    for (int32_t j = 0; j < count; ++j) {
-      const int32_t t0 = first + j;
-      if (!row_checkpoint(run, clock, t0)) return STATUS_INTERRUPTED;
-      uint64_t position = 0;
-      if (contains_key(run, store, batch_keys[j], batch_hashes[j], position)) continue;
-      tuple[0] = t0;
-      settle(run, clock, t0 + 1);
-      StatusCode rc = add_key(run, store, operation, arity, tuple, batch_keys[j],
-                              batch_hashes[j], position);
-      if (rc != STATUS_SUCCESS) return rc;
-    }
-  }
-  settle(run, clock, hi);
-  return STATUS_SUCCESS;
-}
-
-template <typename Key, typename Evaluate>
-StatusCode run_row(Run& run, PackedStore<Key>& store, int32_t operation, int32_t arity,
-                   int32_t lo, int32_t hi, int32_t* tuple, Evaluate evaluate) {
-  if (store.bitset_on) return run_row<true>(run, store, operation, arity, lo, hi, tuple, evaluate);
-  return run_row_batched(run, store, operation, arity, lo, hi, tuple, evaluate);
-}
+                  int32_t row_length);
 
 // Calls f(evaluate) with the evaluator of one row, `evaluate(source)` giving the key
 // of the result for the source key: chunk lookups (tables built in `tables`) when a
@@ -350,27 +193,15 @@ StatusCode with_evaluator(const int32_t* const* bases, int32_t k, int32_t n,
   });
 }
 
+// Tuples (lo..hi-1, tuple[1], ..., tuple[r-1]) of operation `operation`; the row's
+// table offsets are in run.bases. -1, or the code that ended the run.
 template <typename Key>
-StatusCode evaluate_row(Run& run, PackedStore<Key>& store, int32_t operation, int32_t arity,
-                        int32_t lo, int32_t hi, int32_t* tuple) {
-  consider_bitset(run, store);
-  return with_evaluator(run.bases.data(), run.k, run.n, store, hi - lo, [&](auto evaluate) {
-    return run_row(run, store, operation, arity, lo, hi, tuple, evaluate);
-  });
-}
+[[nodiscard]] StatusCode evaluate_row(Run& run, PackedStore<Key>& store, int32_t operation,
+                                      int32_t arity, int32_t lo, int32_t hi, int32_t* tuple);
 
+// The one tuple of a nullary operation with value `value`.
 template <typename Key>
-StatusCode evaluate_constant(Run& run, PackedStore<Key>& store, int32_t operation,
-                             int32_t value, int32_t* tuple) {
-  if (!next_tuple(run)) return STATUS_INTERRUPTED;
-  Key key = 0;
-  for (int32_t m = 0, shift = 0; m < run.k; ++m, shift += store.bits) {
-    key |= static_cast<Key>(value) << shift;
-  }
-  const uint32_t hash = hash_key(key);
-  uint64_t position = 0;
-  if (contains_key(run, store, key, hash, position)) return STATUS_SUCCESS;
-  return add_key(run, store, operation, 0, tuple, key, hash, position);
-}
+[[nodiscard]] StatusCode evaluate_constant(Run& run, PackedStore<Key>& store, int32_t operation,
+                                           int32_t value, int32_t* tuple);
 
 }  // namespace closure_engine

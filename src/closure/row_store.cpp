@@ -67,19 +67,13 @@ StatusCode add_row(Run& run, RowStore& store, int32_t operation, int32_t arity,
 }  // namespace
 
 StatusCode prepare_store(Run& run, RowStore& store) {
-  try {
-    store.hashes.reserve(static_cast<size_t>(run.vectors->count) + 1);
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory. EC 0006");
-    return STATUS_FAILURE;
-  }
-  try {
-    store.scratch.assign(static_cast<size_t>(run.k), 0);
-    store.multipliers.resize(static_cast<size_t>(run.k));
-  } catch (const std::bad_alloc&) {
-    msg_error("Not enough memory. EC 0007");
-    return STATUS_FAILURE;
-  }
+  const StatusCode rc = reserve_working_arrays(
+      [&] { store.hashes.reserve(static_cast<size_t>(run.vectors->count) + 1); },
+      [&] {
+        store.scratch.assign(static_cast<size_t>(run.k), 0);
+        store.multipliers.resize(static_cast<size_t>(run.k));
+      });
+  if (rc != STATUS_SUCCESS) return rc;
   for (size_t m = 0; m < store.multipliers.size(); ++m) {
     store.multipliers[m] = mix64(0x9E3779B97F4A7C15ull * (m + 1)) | 1;
   }

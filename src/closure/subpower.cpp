@@ -13,7 +13,7 @@
 //
 // Every candidate of a pass depends only on vectors below H, which do not change
 // during the pass. So an operation's part of a large pass is split into chunks that
-// the pool's threads evaluate (parallel_pass.h); only the numbering of new vectors
+// the pool's threads evaluate (parallel_pass.cpp); only the numbering of new vectors
 // and what follows from it (records, log lines, progress lines, callbacks, the stop
 // at a -3) is merged back in tuple order, so the output is the same at any thread
 // count. Small parts, runs inside a callback and runs on a pool thread stay on the

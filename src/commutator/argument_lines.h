@@ -6,26 +6,10 @@
 
 #include "data/data.h"
 
-// Reads the next three parameter lines as an algebra argument into `algebra` and
-// binary-relation arguments on it into `first` and `second`. -1; otherwise the
-// status of the step that failed: the line reader reports on its own, an argument
-// reader's report is followed by `help()` (a stop request, -21, is not).
-template <typename Help>
+// Reads the next three parameter lines, each with read_argument_line: an algebra
+// argument into `algebra`, then binary-relation arguments on it into `first` and
+// `second`. -1; otherwise the code of the line that failed, after `help()` where
+// read_argument_line shows it.
 [[nodiscard]] StatusCode read_algebra_and_relations(FILE* parameter_file, Algebra& algebra,
                                                     VectorList& first, VectorList& second,
-                                                    Help help) {
-  for (int32_t line = 0; line < 3; ++line) {
-    StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-    if (rc != STATUS_SUCCESS) return rc;
-    if (line == 0) {
-      rc = read_algebra_argument(line_buffer, algebra);
-    } else {
-      rc = read_bin_rel_argument(line_buffer, line == 1 ? first : second, algebra.size);
-    }
-    if (rc != STATUS_SUCCESS) {
-      if (rc != STATUS_INTERRUPTED) help();
-      return rc;
-    }
-  }
-  return STATUS_SUCCESS;
-}
+                                                    void (*help)());

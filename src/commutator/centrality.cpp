@@ -1,11 +1,10 @@
 // Centrality checks C, CW, C* and CR of a pair of relations modulo a congruence
-// or every congruence of a list, and the handler shared by their four commands.
+// or every congruence of a list, and the handlers and helps of their four commands.
 //
 // The closure engine generates the left-right rectangles in A^4; every element it
 // produces is tested against the variant's forbidden patterns, and the first
 // element that shows one stops the run. Generators never show a pattern, so they
 // are passed untested. A failing condition is a successful answer.
-#include <cstdlib>
 #include <cstring>
 
 #include "commutator/argument_lines.h"
@@ -133,6 +132,60 @@ int32_t centrality_list_callback_cr(const ClosureContext& c, void* p) {
   return list_callback<centrality_pattern_cr>(c, p);
 }
 
+// ---------------------------------------------------------------------------
+// Help texts.
+// ---------------------------------------------------------------------------
+namespace {
+
+// The argument lines, the same for the four commands.
+void help_centrality_arguments() {
+  help_arguments_item();
+  msg_help_text("1: input algebra.");
+  msg_help_text("2: binary relation `left'.");
+  msg_help_text("3: binary relation `right'.");
+  msg_help_text("4: congruence `cong', OR");
+  msg_help_text("        congruence-list for `cong'.");
+  msg_help_text("   If a list is given, all of its elements are checked,");
+  msg_help_text("   and the program stops at the first failure.");
+  help_answer_on_terminal();
+}
+
+}  // namespace
+
+void help_centrality() {
+  msg_help_title("HELP (\\centrality).");
+  msg_help_text("The relation C(left, right; cong) is checked.");
+  msg_help_text("(if the top edge of a left-right rectangle is in cong,");
+  msg_help_text("then the bottom edge must also be in cong).");
+  help_centrality_arguments();
+}
+
+void help_weak_centrality() {
+  msg_help_title("HELP (\\weak_centrality).");
+  msg_help_text("The relation CW(left, right; cong) is checked.");
+  msg_help_text("(if any three vertices of a left-right rectangle are in cong,");
+  msg_help_text("then all four vertices must be in cong).");
+  help_centrality_arguments();
+}
+
+void help_strong_centrality() {
+  msg_help_title("HELP (\\strong_centrality).");
+  msg_help_text("The relation C*(left, right; cong) is checked.");
+  msg_help_text("(C(left, right; cong) and CR(left, right; cong)).");
+  help_centrality_arguments();
+}
+
+void help_rectangular_centrality() {
+  msg_help_title("HELP (\\rectangular_centrality).");
+  msg_help_text("The rectangularity CR(left, right; cong) is checked.");
+  msg_help_text("(if a diagonal of a left-right rectangle is in cong,");
+  msg_help_text("then all four vertices must be in cong).");
+  help_centrality_arguments();
+}
+
+// ---------------------------------------------------------------------------
+// The check.
+// ---------------------------------------------------------------------------
 namespace {
 
 struct Variant {
@@ -142,28 +195,34 @@ struct Variant {
   const char* closing;
   ElementCallback single;
   ElementCallback list;
+  void (*help)();
 };
 
 constexpr Variant kVariants[] = {
     {CENTRALITY_PLAIN, "C", "Checking centrality C(left, right, cong).",
-     "End of checking centrality.", centrality_callback_c, centrality_list_callback_c},
+     "End of checking centrality.", centrality_callback_c, centrality_list_callback_c,
+     help_centrality},
     {CENTRALITY_WEAK, "CW", "Checking weak centrality CW(left, right, cong).",
-     "End of checking weak centrality.", centrality_callback_cw, centrality_list_callback_cw},
+     "End of checking weak centrality.", centrality_callback_cw, centrality_list_callback_cw,
+     help_weak_centrality},
     {CENTRALITY_STRONG, "C*", "Checking strong centrality C*(left, right, cong).",
      "End of checking strong centrality.", centrality_callback_cstar,
-     centrality_list_callback_cstar},
+     centrality_list_callback_cstar, help_strong_centrality},
     {CENTRALITY_RECTANGULAR, "CR", "Checking rectangulation CR(left, right, cong).",
-     "End of checking rectangulation.", centrality_callback_cr, centrality_list_callback_cr},
+     "End of checking rectangulation.", centrality_callback_cr, centrality_list_callback_cr,
+     help_rectangular_centrality},
 };
+constexpr const Variant& kPlain = kVariants[0];
+constexpr const Variant& kWeak = kVariants[1];
+constexpr const Variant& kStrong = kVariants[2];
+constexpr const Variant& kRectangular = kVariants[3];
 
-// The selectors come from the command table only; any other value is a fault of
-// the program itself, so the process ends.
-const Variant& find_variant(int32_t selector) {
+// The variant of a selector; null for a value that is none of the four.
+const Variant* find_variant(int32_t selector) {
   for (const Variant& v : kVariants) {
-    if (v.selector == selector) return v;
+    if (v.selector == selector) return &v;
   }
-  msg_error("Internal error: invalid centr value.");
-  std::exit(1);
+  return nullptr;
 }
 
 // -1, or -21 when the stop flag was seen while the term was written (nothing is
@@ -196,7 +255,12 @@ StatusCode report_failure(const Algebra& algebra, const VectorList& elements,
 StatusCode check_centrality(const Algebra& algebra, const VectorList& left,
                             const VectorList& right, const int32_t* partition,
                             const ConList& list, int32_t variant) {
-  const Variant& v = find_variant(variant);
+  const Variant* found = find_variant(variant);
+  if (found == nullptr) {
+    msg_error("Internal error: invalid centr value.");
+    return STATUS_FAILURE;
+  }
+  const Variant& v = *found;
   VectorList elements;
   StatusCode rc = make_rectangle_generators(elements, left, right);
   if (rc != STATUS_SUCCESS) {
@@ -243,31 +307,44 @@ void release_arguments(CentralityArguments& a) {
   release_conlist(a.list);
 }
 
-StatusCode read_centrality_arguments(FILE* parameter_file, int32_t selector,
+StatusCode read_centrality_arguments(FILE* parameter_file, const Variant& v,
                                      CentralityArguments& a) {
-  const auto help = [selector] { help_centrality(selector); };
-  StatusCode rc = read_algebra_and_relations(parameter_file, a.algebra, a.left, a.right, help);
+  StatusCode rc = read_algebra_and_relations(parameter_file, a.algebra, a.left, a.right, v.help);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-  if (rc != STATUS_SUCCESS) return rc;
-  rc = read_congruence_or_conlist_argument(line_buffer, a.cong, a.list, a.algebra.size);
-  if (rc != STATUS_SUCCESS && rc != STATUS_INTERRUPTED) help();
-  return rc;
+  return read_argument_line(
+      parameter_file,
+      [&a](const char* line) {
+        return read_congruence_or_conlist_argument(line, a.cong, a.list, a.algebra.size);
+      },
+      v.help);
 }
 
-}  // namespace
-
-StatusCode command_centrality(FILE* parameter_file, int32_t selector) {
-  const Variant& v = find_variant(selector);
+// The body of the four handlers.
+StatusCode run_centrality_command(FILE* parameter_file, const Variant& v) {
   msg_begin("%s", v.opening);
   CentralityArguments a;
-  StatusCode rc = read_centrality_arguments(parameter_file, selector, a);
+  StatusCode rc = read_centrality_arguments(parameter_file, v, a);
   if (rc == STATUS_SUCCESS) {
     const int32_t* partition = a.cong.entries.empty() ? nullptr : a.cong.entries.data();
-    rc = check_centrality(a.algebra, a.left, a.right, partition, a.list, selector);
+    rc = check_centrality(a.algebra, a.left, a.right, partition, a.list, v.selector);
   }
   release_arguments(a);
   if (rc != STATUS_SUCCESS) return rc;
   msg_end("%s", v.closing);
   return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+StatusCode command_centrality(FILE* parameter_file) {
+  return run_centrality_command(parameter_file, kPlain);
+}
+StatusCode command_weak_centrality(FILE* parameter_file) {
+  return run_centrality_command(parameter_file, kWeak);
+}
+StatusCode command_strong_centrality(FILE* parameter_file) {
+  return run_centrality_command(parameter_file, kStrong);
+}
+StatusCode command_rectangular_centrality(FILE* parameter_file) {
+  return run_centrality_command(parameter_file, kRectangular);
 }

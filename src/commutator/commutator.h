@@ -28,7 +28,7 @@
 
 // ---------------------------------------------------------------------------
 // Centrality checks C, CW, C* and CR. The variant is one of the CENTRALITY_
-// selectors of run.h.
+// selectors of run/status.h.
 // ---------------------------------------------------------------------------
 constexpr int PATTERN_NAME_SIZE = 12;  // room for the longest pattern name (7) and more
 
@@ -73,16 +73,25 @@ int32_t centrality_list_callback_cr(const ClosureContext& context, void* probe);
 // shows a forbidden pattern; writes the RESULT lines (holds, or fails with the
 // pattern, the congruence and the element's term).
 // -1: the answer is reported, whether the condition holds or fails.
-// -2: reported failure. -21: interrupted. An unknown variant ends the process.
+// -2: reported failure, also for a variant that is none of the four selectors.
+// -21: interrupted.
 [[nodiscard]] StatusCode check_centrality(const Algebra& algebra, const VectorList& left,
                                           const VectorList& right, const int32_t* partition,
                                           const ConList& list, int32_t variant);
 
-// Handler of \centrality, \weak_centrality, \strong_centrality and
-// \rectangular_centrality; `selector` is one of the CENTRALITY_ codes. Reads the
-// algebra, the relations left and right, and a congruence or a congruence list.
-// -1 after the closing line; otherwise the failing step's code, already reported.
-[[nodiscard]] StatusCode command_centrality(FILE* parameter_file, int32_t selector);
+// Handlers of \centrality (C), \weak_centrality (CW), \strong_centrality (C*) and
+// \rectangular_centrality (CR), each with its help text (always-class lines). Each
+// reads the algebra, the relations left and right, and a congruence or a
+// congruence list. -1 after the closing line; otherwise the failing step's code,
+// already reported.
+[[nodiscard]] StatusCode command_centrality(FILE* parameter_file);
+void help_centrality();
+[[nodiscard]] StatusCode command_weak_centrality(FILE* parameter_file);
+void help_weak_centrality();
+[[nodiscard]] StatusCode command_strong_centrality(FILE* parameter_file);
+void help_strong_centrality();
+[[nodiscard]] StatusCode command_rectangular_centrality(FILE* parameter_file);
+void help_rectangular_centrality();
 
 // ---------------------------------------------------------------------------
 // The relation R(L,R) modulo a congruence.
@@ -114,6 +123,8 @@ int32_t relation_r_callback(const ClosureContext& context, void* collector);
 // receives the pairs as a vector-list file. -1 after the closing line; otherwise the
 // failing step's code, already reported (no output file is written then).
 [[nodiscard]] StatusCode command_compute_R(FILE* parameter_file);
+// Its help text (always-class lines).
+void help_compute_R();
 
 // ---------------------------------------------------------------------------
 // Wexl-germs of a tolerance.
@@ -140,3 +151,5 @@ int32_t check_germ(const Algebra& algebra, const VectorList& tolerance, int32_t 
 // Handler of \find_wexl_germ: algebra, the tolerance T and R(T,T). Writes no file.
 // -1 after the closing line; otherwise the failing step's code, already reported.
 [[nodiscard]] StatusCode command_find_wexl_germ(FILE* parameter_file);
+// Its help text (always-class lines).
+void help_find_wexl_germ();

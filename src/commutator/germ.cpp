@@ -129,6 +129,16 @@ StatusCode read_germ_arguments(FILE* parameter_file, GermArguments& a) {
 
 }  // namespace
 
+void help_find_wexl_germ() {
+  msg_help_title("HELP (\\find_wexl_germ).");
+  msg_help_text("Find wexl germs with respect to a tolerance.");
+  help_arguments_item();
+  msg_help_text("1: input algebra.");
+  msg_help_text("2: the tolerance T.");
+  msg_help_text("3: the tolerance R(T,T).");
+  help_answer_on_terminal();
+}
+
 StatusCode command_find_wexl_germ(FILE* parameter_file) {
   msg_begin("Looking for wexl-germs.");
   GermArguments a;

@@ -97,24 +97,35 @@ StatusCode read_relation_arguments(FILE* parameter_file, RelationArguments& a) {
   StatusCode rc =
       read_algebra_and_relations(parameter_file, a.algebra, a.left, a.right, help_compute_R);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  rc = read_argument_line(
+      parameter_file,
+      [&a](const char* line) { return read_congruence_argument(line, a.cong, a.algebra.size); },
+      help_compute_R);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_congruence_argument(line_buffer, a.cong, a.algebra.size);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help_compute_R();
-    return rc;
-  }
-  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-  if (rc != STATUS_SUCCESS) return rc;
-  rc = read_output_file_argument(line_buffer, a.output);
-  if (rc != STATUS_SUCCESS) {
-    help_compute_R();
-    help_vectorlist_file_format();
-  }
-  return rc;
+  return read_argument_line(
+      parameter_file, [&a](const char* line) { return read_output_file_argument(line, a.output); },
+      [] {
+        help_compute_R();
+        help_vectorlist_file_format();
+      });
 }
 
 }  // namespace
+
+void help_compute_R() {
+  msg_help_title("HELP (\\compute_R(L,R)).");
+  msg_help_text("Compute the relation R(L,R) mod a congruence.");
+  msg_help_text("This is the set of all pairs (a,b) for which");
+  msg_help_text("there exists an L,R-matrix (a,b,c,d) with (a,d) in cong.");
+  help_arguments_item();
+  msg_help_text("1: input algebra.");
+  msg_help_text("2: binary relation `left'.");
+  msg_help_text("3: binary relation `right'.");
+  msg_help_text("4: congruence `cong'.");
+  msg_help_text("5: resulting list of pairs in R(L,R).");
+  msg_help_item("The result is formally a vectorlist file.");
+  msg_help_text("The details of generation are written to the log file.");
+}
 
 StatusCode command_compute_R(FILE* parameter_file) {
   msg_begin("Computing R(left, right) modulo cong.");

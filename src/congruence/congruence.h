@@ -70,7 +70,9 @@ int32_t at_most_one_upper_cover(int32_t m, const int32_t* matrix, int32_t c);
 [[nodiscard]] StatusCode meet_irreducibles(const ConList& all, ConList& result);
 
 // ---------------------------------------------------------------------------
-// Command handlers.
+// Command handlers, each with its help text (always-class lines).
 // ---------------------------------------------------------------------------
 [[nodiscard]] StatusCode command_generate_congruence(FILE* parameter_file);
+void help_generate_congruence();
 [[nodiscard]] StatusCode command_find_congruence_number(FILE* parameter_file);
+void help_find_congruence_number();

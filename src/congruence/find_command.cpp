@@ -5,20 +5,15 @@
 namespace {
 
 StatusCode find_and_report(FILE* parameter_file, ConList& list, Partition& congruence) {
-  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  StatusCode rc = read_argument_line(
+      parameter_file, [&](const char* line) { return read_conlist_argument(line, list, -1); },
+      help_find_congruence_number);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_conlist_argument(line_buffer, list, -1);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help_find_congruence_number();
-    return rc;
-  }
-  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  rc = read_argument_line(
+      parameter_file,
+      [&](const char* line) { return read_congruence_argument(line, congruence, list.length); },
+      help_find_congruence_number);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_congruence_argument(line_buffer, congruence, list.length);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help_find_congruence_number();
-    return rc;
-  }
   int32_t k = find_in_conlist(congruence.entries.data(), list);
   if (k < 0)
     msg_result("RESULT: The given congruence is not on the list.");
@@ -28,6 +23,15 @@ StatusCode find_and_report(FILE* parameter_file, ConList& list, Partition& congr
 }
 
 }  // namespace
+
+void help_find_congruence_number() {
+  msg_help_title("HELP (\\find_congruence_number).");
+  msg_help_text("Find a given congruence on a list.");
+  help_arguments_item();
+  msg_help_text("1: conlist file.");
+  msg_help_text("2: congruence description.");
+  help_answer_on_terminal();
+}
 
 StatusCode command_find_congruence_number(FILE* parameter_file) {
   msg_begin("Looking for a congruence number.");

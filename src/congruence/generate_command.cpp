@@ -10,34 +10,26 @@ namespace {
 // (already reported). The caller releases `algebra` and `pairs` either way.
 StatusCode read_arguments(FILE* parameter_file, Algebra& algebra, VectorList& pairs,
                           char* output_name) {
-  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  StatusCode rc = read_argument_line(
+      parameter_file, [&](const char* line) { return read_algebra_argument(line, algebra); },
+      help_generate_congruence);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_algebra_argument(line_buffer, algebra);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help_generate_congruence();
-    return rc;
-  }
-  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  rc = read_argument_line(
+      parameter_file,
+      [&](const char* line) { return read_vector_list_argument(line, pairs, algebra.size); },
+      help_generate_congruence);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_vector_list_argument(line_buffer, pairs, algebra.size);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help_generate_congruence();
-    return rc;
-  }
   if (pairs.length != 2) {
     msg_error("The length of vectors in the `pairs' file must be 2, %d is illegal.", pairs.length);
     help_generate_congruence();
     return STATUS_FAILURE;
   }
-  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-  if (rc != STATUS_SUCCESS) return rc;
-  rc = read_output_file_argument(line_buffer, output_name);
-  if (rc != STATUS_SUCCESS) {
-    help_generate_congruence();
-    help_conlist_file_format();
-    return STATUS_FAILURE;
-  }
-  return STATUS_SUCCESS;
+  return read_argument_line(
+      parameter_file, [&](const char* line) { return read_output_file_argument(line, output_name); },
+      [] {
+        help_generate_congruence();
+        help_conlist_file_format();
+      });
 }
 
 StatusCode generate_and_write(const Algebra& algebra, VectorList& pairs, const char* output_name) {
@@ -59,6 +51,16 @@ StatusCode generate_and_write(const Algebra& algebra, VectorList& pairs, const c
 }
 
 }  // namespace
+
+void help_generate_congruence() {
+  msg_help_title("HELP (\\generate_congruence).");
+  msg_help_text("Generate a congruence from a set of pairs.");
+  help_arguments_item();
+  msg_help_text("1: input algebra.");
+  msg_help_text("2: pairs from 'B'.");
+  msg_help_text("   Formally this is a vector file, with vectors of length 2.");
+  msg_help_text("3: resulting congruence (conlist file with only one vector).");
+}
 
 StatusCode command_generate_congruence(FILE* parameter_file) {
   msg_begin("Generating a congruence.");

@@ -1,5 +1,5 @@
-// Congruence generation: Cg(X) for a set of pairs, Cg(a,b), the block merge of
-// least-element partitions, and the command \generate_congruence.
+// Congruence generation: Cg(X) for a set of pairs, Cg(a,b), and the block merge
+// of least-element partitions (the command is in generate_command.cpp).
 //
 // When the closure engine's own lines would be seen (a verbose log), Cg(X) is the
 // equivalence spanned by the subuniverse of A^2 that the engine generates from X

@@ -5,7 +5,9 @@
 // members above each one, and the upper covers of a member are the minimal
 // members above it, found finest first. A list that repeats a partition gets the
 // plain pairwise comparison and one transitive pass, whose codes then depend on
-// the order of the pass.
+// the order of the pass. The collection of the meet-irreducibles is shared with
+// the lattice module, which answers the cover test from its own representation
+// of a whole congruence lattice.
 #include <algorithm>
 #include <new>
 

@@ -23,7 +23,8 @@ StatusCode join_partitions(int32_t n, const int32_t* p, const int32_t* q,
   return STATUS_SUCCESS;
 }
 
-void congruence_internal::join_partitions_into(int32_t n, const int32_t* p, const int32_t* q, int32_t* out) {
+void congruence_internal::join_partitions_into(int32_t n, const int32_t* p, const int32_t* q,
+                                               int32_t* out) {
   // Every entry of a least-element form points at or below itself, and unite
   // and the path halving keep it so: one ascending pass then reaches the roots.
   std::memcpy(out, p, sizeof(int32_t) * static_cast<size_t>(n));

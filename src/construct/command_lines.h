@@ -2,8 +2,8 @@
 //
 // The product commands all start from a list of vectors whose length is the number
 // of components, and end with the name of a file to write; these helpers read
-// those lines and report a failure the same way for every command. Each returns -1,
-// or -2 after reporting (the line reader reports its own failures, without help).
+// those lines with read_argument_line and report a failure the same way for every
+// command. Each returns -1, or the code of the step that failed, already reported.
 #pragma once
 
 #include <cstddef>
@@ -17,13 +17,9 @@
 constexpr int32_t MAX_COMPONENTS = 199;
 constexpr int32_t UNIVERSE_ENTRY_BOUND = 10000;
 
-// Reads the next parameter line into line_buffer; -2 when the line reader has
-// reported a failure (whatever its own code).
-[[nodiscard]] StatusCode next_argument_line(FILE* parameter_file);
-
 // Reads the next line as a vector-list argument into `universe` and refuses a
-// length above MAX_COMPONENTS; `help` follows an unreadable argument. -21, without
-// help, when the reader saw the stop flag.
+// length above MAX_COMPONENTS (-2); `help` follows an unreadable argument. -21,
+// without help, when the reader saw the stop flag.
 [[nodiscard]] StatusCode read_universe_line(FILE* parameter_file, VectorList& universe,
                                             void (*help)());
 

@@ -98,9 +98,14 @@ int32_t lookup_in_universe(const UniverseIndex& index, const VectorList& list, c
                                             std::vector<int32_t>& result);
 
 // ---------------------------------------------------------------------------
-// Command handlers (see the command table of the dispatcher).
+// Command handlers (see the command table of the dispatcher), each with its help
+// text (always-class lines).
 // ---------------------------------------------------------------------------
 [[nodiscard]] StatusCode command_create_direct_product(FILE* parameter_file);
+void help_create_direct_product();
 [[nodiscard]] StatusCode command_create_subproduct_algebra(FILE* parameter_file);
+void help_create_subproduct_algebra();
 [[nodiscard]] StatusCode command_create_factor_algebra(FILE* parameter_file);
+void help_create_factor_algebra();
 [[nodiscard]] StatusCode command_product_congruence(FILE* parameter_file);
+void help_product_congruence();

@@ -11,30 +11,24 @@ namespace {
 // The body of \create_factor_algebra after its section line; the status to return.
 StatusCode create_factor_algebra(FILE* parameter_file) {
   Algebra algebra;
-  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  StatusCode rc = read_argument_line(
+      parameter_file, [&](const char* line) { return read_algebra_argument(line, algebra); },
+      help_create_factor_algebra);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_algebra_argument(line_buffer, algebra);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help_create_factor_algebra();
-    return rc;
-  }
   Partition theta;
-  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  rc = read_argument_line(
+      parameter_file,
+      [&](const char* line) { return read_congruence_argument(line, theta, algebra.size); },
+      help_create_factor_algebra);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_congruence_argument(line_buffer, theta, algebra.size);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help_create_factor_algebra();
-    return rc;
-  }
   char output_name[OUTPUT_NAME_SIZE];
-  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  rc = read_argument_line(
+      parameter_file, [&](const char* line) { return read_output_file_argument(line, output_name); },
+      [] {
+        help_create_factor_algebra();
+        help_algebra_file_format();
+      });
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_output_file_argument(line_buffer, output_name);
-  if (rc != STATUS_SUCCESS) {
-    help_create_factor_algebra();
-    help_algebra_file_format();
-    return rc;
-  }
   Algebra factor;
   rc = build_factor_algebra(algebra, theta.entries.data(), factor);
   if (rc != STATUS_SUCCESS) return rc;
@@ -42,6 +36,15 @@ StatusCode create_factor_algebra(FILE* parameter_file) {
 }
 
 }  // namespace
+
+void help_create_factor_algebra() {
+  msg_help_title("HELP (\\create_factor_algebra).");
+  msg_help_text("Create the factor F=A/cong.");
+  help_arguments_item();
+  msg_help_text("1: input algebra A.");
+  msg_help_text("2: congruence `cong'.");
+  msg_help_text("3: resulting algebra F (algebra file).");
+}
 
 StatusCode command_create_factor_algebra(FILE* parameter_file) {
   msg_begin("Creating factor algebra.");

@@ -3,29 +3,30 @@
 // vectors, and write it (and, for the direct product, the universe) to the named
 // files.
 //
-// Both commands answer every failure with -2 after it has been reported, and a stop
-// request seen while reading, building or writing with -21; they write their
-// closing line only on success. The records are owned by locals, so every
+// Both commands answer a failure of an argument line with the code of its reader,
+// every other failure with -2 after it has been reported, and a stop request seen
+// while reading, building or writing with -21; they write their closing line only
+// on success. The records are owned by locals, so every
 // path releases what it loaded.
 #include "construct/command_lines.h"
 #include "construct/construct.h"
 
 namespace {
 
-// Reads the k component lines; -1, -21 (stop flag), or -2 after reporting with
-// `help`.
+// Reads the k component lines; -1, -21 (stop flag), or the failing line's code
+// after reporting with `help`.
 StatusCode read_components(FILE* parameter_file, std::vector<Algebra>& components,
                            void (*help)()) {
   const int32_t k = static_cast<int32_t>(components.size());
   for (Algebra& component : components) {
-    if (next_argument_line(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
-    const StatusCode rc = read_algebra_argument(line_buffer, component);
-    if (rc == STATUS_INTERRUPTED) return rc;
-    if (rc != STATUS_SUCCESS) {
-      msg_notice("%d algebra description lines needed.", k);
-      help();
-      return STATUS_FAILURE;
-    }
+    const StatusCode rc = read_argument_line(
+        parameter_file,
+        [&component](const char* line) { return read_algebra_argument(line, component); },
+        [k, help] {
+          msg_notice("%d algebra description lines needed.", k);
+          help();
+        });
+    if (rc != STATUS_SUCCESS) return rc;
   }
   return STATUS_SUCCESS;
 }
@@ -74,22 +75,20 @@ StatusCode create_subproduct_algebra(FILE* parameter_file) {
   if (rc != STATUS_SUCCESS) return rc;
   if (check_universe(universe, components) != STATUS_SUCCESS) return STATUS_FAILURE;
   char output_name[OUTPUT_NAME_SIZE];
-  if (read_output_line(parameter_file, output_name, "%d algebra lines and an output line needed.",
-                       k, help_create_subproduct_algebra,
-                       help_algebra_file_format) != STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
+  rc = read_output_line(parameter_file, output_name, "%d algebra lines and an output line needed.",
+                        k, help_create_subproduct_algebra, help_algebra_file_format);
+  if (rc != STATUS_SUCCESS) return rc;
   return build_and_write(components, universe, output_name, nullptr);
 }
 
 // The body of \create_direct_product after its section line.
 StatusCode create_direct_product(FILE* parameter_file) {
   int32_t k = 0;
-  if (next_argument_line(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
-  if (read_number_argument(line_buffer, 0, MAX_COMPONENTS, k) != STATUS_SUCCESS) {
-    help_create_direct_product();
-    return STATUS_FAILURE;
-  }
+  StatusCode rc = read_argument_line(
+      parameter_file,
+      [&k](const char* line) { return read_number_argument(line, 0, MAX_COMPONENTS, k); },
+      help_create_direct_product);
+  if (rc != STATUS_SUCCESS) return rc;
   // A count of 0 would leave nothing to multiply; refuse it before any output file
   // is touched.
   if (k == 0) {
@@ -102,17 +101,17 @@ StatusCode create_direct_product(FILE* parameter_file) {
                        help_create_direct_product) != STATUS_SUCCESS) {
     return STATUS_FAILURE;
   }
-  const StatusCode rc = read_components(parameter_file, components, help_create_direct_product);
+  rc = read_components(parameter_file, components, help_create_direct_product);
   if (rc != STATUS_SUCCESS) return rc;
   const char* notice = "%d algebra lines and two output lines needed.";
   char algebra_name[OUTPUT_NAME_SIZE];
   char universe_name[OUTPUT_NAME_SIZE];
-  if (read_output_line(parameter_file, algebra_name, notice, k, help_create_direct_product,
-                       help_algebra_file_format) != STATUS_SUCCESS ||
-      read_output_line(parameter_file, universe_name, notice, k, help_create_direct_product,
-                       help_vectorlist_file_format) != STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
+  rc = read_output_line(parameter_file, algebra_name, notice, k, help_create_direct_product,
+                        help_algebra_file_format);
+  if (rc != STATUS_SUCCESS) return rc;
+  rc = read_output_line(parameter_file, universe_name, notice, k, help_create_direct_product,
+                        help_vectorlist_file_format);
+  if (rc != STATUS_SUCCESS) return rc;
   VectorList universe;
   universe.length = k;
   return build_and_write(components, universe, algebra_name, universe_name);
@@ -120,12 +119,31 @@ StatusCode create_direct_product(FILE* parameter_file) {
 
 }  // namespace
 
+void help_create_subproduct_algebra() {
+  msg_help_title("HELP (\\create_subproduct_algebra).");
+  msg_help_text("Create algebra from a subuniverse in a product.");
+  help_arguments_item();
+  msg_help_text("1:     vectors forming the subuniverse.");
+  msg_help_text("2,...: component algebras.");
+  msg_help_text("last : resulting algebra (algebra file).");
+}
+
 StatusCode command_create_subproduct_algebra(FILE* parameter_file) {
   msg_begin("Creating an algebra in a subproduct.");
   const StatusCode rc = create_subproduct_algebra(parameter_file);
   if (rc != STATUS_SUCCESS) return rc;
   msg_end("End of creating an algebra in a subproduct.");
   return STATUS_SUCCESS;
+}
+
+void help_create_direct_product() {
+  msg_help_title("HELP (\\create_direct_product).");
+  msg_help_text("Create and store the direct product of algebras.");
+  help_arguments_item();
+  msg_help_text("1:      number of components.");
+  msg_help_text("2,... : component algebras.");
+  msg_help_text("last-1: resulting algebra (algebra file).");
+  msg_help_text("last  : resulting universe (vectorlist file).");
 }
 
 StatusCode command_create_direct_product(FILE* parameter_file) {

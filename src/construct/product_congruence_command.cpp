@@ -2,9 +2,10 @@
 // coordinate and the output file, compute the product congruence on the list and
 // write it as a congruence list of one row.
 //
-// Every failure returns -2 after it has been reported, a stop request seen while
-// reading, computing or writing -21; the closing line is written only on success. The records are owned by locals, so every path releases what it
-// loaded.
+// A failure of an argument line returns the code of its reader, every other
+// failure -2 after it has been reported, a stop request seen while reading,
+// computing or writing -21; the closing line is written only on success. The
+// records are owned by locals, so every path releases what it loaded.
 #include "construct/command_lines.h"
 #include "construct/construct.h"
 
@@ -34,23 +35,21 @@ StatusCode create_product_congruence(FILE* parameter_file) {
                        help_product_congruence) != STATUS_SUCCESS) {
     return STATUS_FAILURE;
   }
-  for (int32_t i = 0; i < k; ++i) {
-    if (next_argument_line(parameter_file) != STATUS_SUCCESS) return STATUS_FAILURE;
-    rc = read_congruence_argument(line_buffer, thetas[static_cast<size_t>(i)],
-                                  -sizes[static_cast<size_t>(i)]);
-    if (rc == STATUS_INTERRUPTED) return rc;
-    if (rc != STATUS_SUCCESS) {
-      msg_notice("%d congruence description lines needed.", k);
-      help_product_congruence();
-      return STATUS_FAILURE;
-    }
+  for (size_t i = 0; i < static_cast<size_t>(k); ++i) {
+    rc = read_argument_line(
+        parameter_file,
+        [&](const char* line) { return read_congruence_argument(line, thetas[i], -sizes[i]); },
+        [k] {
+          msg_notice("%d congruence description lines needed.", k);
+          help_product_congruence();
+        });
+    if (rc != STATUS_SUCCESS) return rc;
   }
   char output_name[OUTPUT_NAME_SIZE];
-  if (read_output_line(parameter_file, output_name,
-                       "%d congruence lines and an output line needed.", k,
-                       help_product_congruence, help_conlist_file_format) != STATUS_SUCCESS) {
-    return STATUS_FAILURE;
-  }
+  rc = read_output_line(parameter_file, output_name,
+                        "%d congruence lines and an output line needed.", k,
+                        help_product_congruence, help_conlist_file_format);
+  if (rc != STATUS_SUCCESS) return rc;
   ConList product;
   rc = product_congruence(universe, thetas.data(), product.data);
   if (rc != STATUS_SUCCESS) return rc;
@@ -61,6 +60,15 @@ StatusCode create_product_congruence(FILE* parameter_file) {
 }
 
 }  // namespace
+
+void help_product_congruence() {
+  msg_help_title("HELP (\\product_congruence).");
+  msg_help_text("Compute the product of congruences.");
+  help_arguments_item();
+  msg_help_text("1:     vectors forming the subuniverse.");
+  msg_help_text("2,...: component congruences.");
+  msg_help_text("last : resulting congruence (conlist file with one vector).");
+}
 
 StatusCode command_product_congruence(FILE* parameter_file) {
   msg_begin("Creating a product congruence.");

@@ -1,7 +1,8 @@
 // Data model and file formats: the records every computation shares (algebras,
 // vector lists, partitions, congruence lists, type labels), their helpers, the
 // readers and writers of the four data-file formats, and the readers of the
-// argument lines of the parameter file.
+// argument lines of the parameter file, one argument line of a command read with
+// its help, and the help texts of the argument lines and the file formats.
 //
 // A vector list keeps its vectors in one contiguous array of count x length
 // integers; vector k starts at `data[k * length]`. Partitions inside the system are
@@ -266,3 +267,47 @@ const char* extract_argument_sized(const char* line, char* buffer, size_t size);
 // was seen; or -2 after reporting (too many pairs for a list, or memory); `list` is
 // then empty with length 2.
 [[nodiscard]] StatusCode partition_to_pairs(VectorList& list, const Partition& partition);
+
+// ---------------------------------------------------------------------------
+// One argument line of a command.
+// ---------------------------------------------------------------------------
+// Reads the next parameter line into line_buffer and runs `reader` on it
+// (reader(const char* line) returns a status code). -1 when both succeed. A failure
+// of the line reader is returned as it is, without help: it has reported itself. A
+// failure of `reader` is followed by `help()`, except a stop request (-21), and its
+// code is returned unchanged.
+template <typename Reader, typename Help>
+[[nodiscard]] StatusCode read_argument_line(FILE* parameter_file, Reader&& reader, Help&& help) {
+  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  if (rc != STATUS_SUCCESS) return rc;
+  rc = reader(static_cast<const char*>(line_buffer));
+  if (rc != STATUS_SUCCESS && rc != STATUS_INTERRUPTED) help();
+  return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Help texts (always-class lines) of the argument lines and of the data-file
+// formats; the argument-line helps begin with the number of the rejected line.
+// ---------------------------------------------------------------------------
+// "Description of arguments (on separate lines):", the item before the argument
+// list of every command's help.
+void help_arguments_item();
+// "The answer is written to the terminal.", the last item of the helps of the
+// commands that write no file.
+void help_answer_on_terminal();
+// The help of \generate_subalgebra, the command that writes vector lists: every
+// vector-list write that fails shows it, so it lives with the writer.
+void help_generate_subalgebra();
+void help_algebra_description();
+void help_vectorlist_description();
+void help_conlist_description();
+void help_congruence_description();
+void help_congruence_argument();
+void help_bin_rel_description();
+void help_bin_rel_argument();
+void help_number_description();
+void help_output_file_description();
+void help_algebra_file_format();
+void help_vectorlist_file_format();
+void help_conlist_file_format();
+void help_type_file_format();

@@ -24,6 +24,12 @@ namespace {
 
 constexpr int32_t kMaxLattice = 9999;
 constexpr int64_t kKnownPairLimit = int64_t{1} << 24;  // entries of the known-pair table
+// Pairs of the join and meet loops between two looks at the clock for the
+// progress line (which is written at most every ten seconds): often enough for
+// a timely line, rarely enough that the look costs nothing next to the pairs.
+// A line is written only at such a look, so the fraction done that it shows is
+// that of a whole number of steps.
+constexpr int32_t kProgressStep = 500;
 
 struct Progress {
   time_t start = 0;
@@ -40,10 +46,10 @@ Progress start_progress() {
 double half_square(double c) { return c * (c - 1.0) / 2.0; }
 
 // One more of the `total` pairs of a meets' loop: the progress line is updated at
-// every 500th pair (`counter` counts up to it, `done` all pairs so far).
+// every kProgressStep-th pair (`counter` counts up to it, `done` all pairs so far).
 inline void count_meet_pair(Progress& progress, int32_t& counter, double& done, double total) {
   done += 1;
-  if (++counter == 500) {
+  if (++counter == kProgressStep) {
     counter = 0;
     report_progress(progress.start, progress.last, total > 0 ? done / total : 0.0,
                     "Conlat meets.");
@@ -99,12 +105,12 @@ struct PassCount {
   int32_t counter = 0;
 };
 
-// Counts `pairs` pairs, reporting progress every 500 as the pass goes.
+// Counts `pairs` pairs, reporting progress every kProgressStep as the pass goes.
 void count_pairs(PassCount& c, const ConList& list, int32_t pairs) {
   c.done += pairs;
   c.counter += pairs;
-  if (c.counter < 500) return;
-  c.counter %= 500;
+  if (c.counter < kProgressStep) return;
+  c.counter %= kProgressStep;
   if (list.count != c.total_count) {
     c.total_count = list.count;
     c.total = half_square(c.total_count);
@@ -115,14 +121,14 @@ void count_pairs(PassCount& c, const ConList& list, int32_t pairs) {
 
 // Counts a run of `pairs` pairs none of which adds a member, as counting them one
 // by one would: the stop test of the first pair, a progress report at every
-// 500th pair, and after each report with pairs still to come the stop test the
-// next pair would make (false when it asks for a stop). An empty run tests
-// nothing.
+// kProgressStep-th pair, and after each report with pairs still to come the stop
+// test the next pair would make (false when it asks for a stop). An empty run
+// tests nothing.
 bool count_span(PassCount& c, const ConList& list, int64_t pairs) {
   if (pairs == 0) return true;
   if (stop_requested()) return false;
   while (pairs > 0) {
-    int32_t step = static_cast<int32_t>(std::min<int64_t>(pairs, 500 - c.counter));
+    int32_t step = static_cast<int32_t>(std::min<int64_t>(pairs, kProgressStep - c.counter));
     count_pairs(c, list, step);
     pairs -= step;
     if (c.counter == 0 && pairs > 0 && stop_requested()) return false;
@@ -676,7 +682,8 @@ StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list) 
   return STATUS_SUCCESS;
 }
 
-StatusCode lattice_internal::meet_irreducibles_with(const ConList& all, JoinLattice& lattice, ConList& result) {
+StatusCode lattice_internal::meet_irreducibles_with(const ConList& all, JoinLattice& lattice,
+                                                ConList& result) {
   msg_begin("Computing all meet_irreducibles.");
   release_conlist(result);
   result.count = 0;

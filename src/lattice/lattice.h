@@ -35,5 +35,8 @@
 // "This set of partitions is not closed under meet.") or on memory failure.
 [[nodiscard]] StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list);
 
-
+// ---------------------------------------------------------------------------
+// Command handler, with its help text (always-class lines).
+// ---------------------------------------------------------------------------
 [[nodiscard]] StatusCode command_compute_congruence_lattice(FILE* parameter_file);
+void help_compute_congruence_lattice();

@@ -16,24 +16,23 @@ struct OutputNames {
 
 // Argument lines 2 to 5. -1, or the status (already reported).
 StatusCode read_output_names(FILE* parameter_file, OutputNames& names) {
-  char* conlists[3] = {names.all, names.principal, names.meet_irreducible};
-  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-  if (rc != STATUS_SUCCESS) return rc;
-  if (read_output_file_argument(line_buffer, names.lattice) != STATUS_SUCCESS) {
-    help_compute_congruence_lattice();
-    help_algebra_file_format();
-    return STATUS_FAILURE;
-  }
-  for (char* name : conlists) {
-    rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  StatusCode rc = read_argument_line(
+      parameter_file,
+      [&names](const char* line) { return read_output_file_argument(line, names.lattice); },
+      [] {
+        help_compute_congruence_lattice();
+        help_algebra_file_format();
+      });
+  for (char* name : {names.all, names.principal, names.meet_irreducible}) {
     if (rc != STATUS_SUCCESS) return rc;
-    if (read_output_file_argument(line_buffer, name) != STATUS_SUCCESS) {
-      help_compute_congruence_lattice();
-      help_conlist_file_format();
-      return STATUS_FAILURE;
-    }
+    rc = read_argument_line(
+        parameter_file, [name](const char* line) { return read_output_file_argument(line, name); },
+        [] {
+          help_compute_congruence_lattice();
+          help_conlist_file_format();
+        });
   }
-  return STATUS_SUCCESS;
+  return rc;
 }
 
 StatusCode compute_and_write(const Algebra& algebra, const OutputNames& names, Algebra& lattice,
@@ -63,6 +62,19 @@ StatusCode compute_and_write(const Algebra& algebra, const OutputNames& names, A
 
 }  // namespace
 
+void help_compute_congruence_lattice() {
+  msg_help_title("HELP (\\compute_congruence_lattice).");
+  msg_help_text("Compute all congruences of an algebra.");
+  help_arguments_item();
+  msg_help_text("1: input algebra.");
+  msg_help_text("2: resulting congruence lattice.");
+  msg_help_text("3: resulting list of all congruences.");
+  msg_help_text("4: resulting list of principal congruences.");
+  msg_help_text("5: resulting list of meet-irred congruences.");
+  msg_help_item("The conlists are in Vorlan's *.pri(n)=*.con format.");
+  msg_help_text("The lattice is in Vorlan's *.alg format (L, join, meet).");
+}
+
 StatusCode command_compute_congruence_lattice(FILE* parameter_file) {
   msg_begin("Computing a congruence lattice.");
   Algebra algebra;
@@ -70,16 +82,11 @@ StatusCode command_compute_congruence_lattice(FILE* parameter_file) {
   ConList all;
   ConList meet_irreducible;
   OutputNames names;
-  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-  if (rc != STATUS_SUCCESS) return rc;
-  rc = read_algebra_argument(line_buffer, algebra);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help_compute_congruence_lattice();
-  } else {
-    rc = read_output_names(parameter_file, names);
-    if (rc == STATUS_SUCCESS)
-      rc = compute_and_write(algebra, names, lattice, all, meet_irreducible);
-  }
+  StatusCode rc = read_argument_line(
+      parameter_file, [&](const char* line) { return read_algebra_argument(line, algebra); },
+      help_compute_congruence_lattice);
+  if (rc == STATUS_SUCCESS) rc = read_output_names(parameter_file, names);
+  if (rc == STATUS_SUCCESS) rc = compute_and_write(algebra, names, lattice, all, meet_irreducible);
   release_operations(algebra);
   release_operations(lattice);
   release_conlist(all);

@@ -13,6 +13,11 @@ namespace lattice_internal {
 
 namespace {
 
+// Slots of the hashed index of the pool's bitsets when it is set up, and its
+// least size after growing: a power of two, since positions are masked, and room
+// for the pools of small lattices without rebuilding it.
+constexpr size_t kInitialGenSlots = 1024;
+
 uint64_t hash_words(const uint64_t* w, int32_t words) {
   uint64_t h = 0x243F6A8885A308D3ull;
   for (int32_t i = 0; i < words; ++i) h = (h ^ w[i]) * kHashMix;
@@ -94,7 +99,7 @@ void insert_gen(JoinLattice& L, int32_t x) {
     return;
   }
   if (2 * static_cast<size_t>(L.gen_used + 1) > L.gen_slot_element.size()) {
-    size_t size = std::max<size_t>(1024, 2 * L.gen_slot_element.size());
+    size_t size = std::max<size_t>(kInitialGenSlots, 2 * L.gen_slot_element.size());
     L.gen_slot_element.assign(size, -1);
     L.gen_slot_word.assign(size, 0);
     for (int32_t z = 0; z < L.gen_used; ++z) place_gen(L, z);
@@ -324,8 +329,8 @@ void index_members(JoinLattice& L, const std::vector<int32_t>& ji, int32_t count
   if (L.ji_count <= kDirectBits) {
     L.direct.assign(size_t{1} << L.ji_count, -1);
   } else {
-    L.gen_slot_element.assign(1024, -1);
-    L.gen_slot_word.assign(1024, 0);
+    L.gen_slot_element.assign(kInitialGenSlots, -1);
+    L.gen_slot_word.assign(kInitialGenSlots, 0);
   }
   for (int32_t x = 0; x < count; ++x) insert_gen(L, x);
   if (!L.direct.empty())

@@ -247,36 +247,3 @@ bool register_temporary_file(const char* path);
 void unregister_temporary_file(const char* path);
 // Async-signal-safe.
 void remove_temporary_files();
-
-// ---------------------------------------------------------------------------
-// Help texts (always-class lines).
-// ---------------------------------------------------------------------------
-void help_generate_subalgebra();
-void help_create_subproduct_algebra();
-void help_product_congruence();
-void help_find_congruence_number();
-void help_create_direct_product();
-void help_create_factor_algebra();
-void help_generate_congruence();
-void help_compute_congruence_lattice();
-void help_compute_R();
-// Ends the process with status 1 after an error line for an unknown selector.
-void help_centrality(int32_t selector);
-void help_compute_min_sets();
-void help_unary_polynomials();
-void help_compute_type();
-void help_label_congruence_lattice();
-void help_find_wexl_germ();
-void help_algebra_description();
-void help_vectorlist_description();
-void help_conlist_description();
-void help_congruence_description();
-void help_congruence_argument();
-void help_bin_rel_description();
-void help_bin_rel_argument();
-void help_number_description();
-void help_output_file_description();
-void help_algebra_file_format();
-void help_vectorlist_file_format();
-void help_conlist_file_format();
-void help_type_file_format();

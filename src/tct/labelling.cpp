@@ -711,31 +711,35 @@ namespace {
 // Reads the three argument lines; on failure the reason and the help are written.
 StatusCode read_label_arguments(FILE* parameter_file, Algebra& algebra, ConList& congruences,
                                 char* output_name) {
-  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  StatusCode rc = read_argument_line(
+      parameter_file, [&](const char* line) { return read_algebra_argument(line, algebra); },
+      help_label_congruence_lattice);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_algebra_argument(line_buffer, algebra);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help_label_congruence_lattice();
-    return rc;
-  }
-  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
+  rc = read_argument_line(
+      parameter_file,
+      [&](const char* line) { return read_conlist_argument(line, congruences, algebra.size); },
+      help_label_congruence_lattice);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_conlist_argument(line_buffer, congruences, algebra.size);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help_label_congruence_lattice();
-    return rc;
-  }
-  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-  if (rc != STATUS_SUCCESS) return rc;
-  rc = read_output_file_argument(line_buffer, output_name);
-  if (rc != STATUS_SUCCESS) {
-    help_label_congruence_lattice();
-    help_type_file_format();
-  }
-  return rc;
+  return read_argument_line(
+      parameter_file, [&](const char* line) { return read_output_file_argument(line, output_name); },
+      [] {
+        help_label_congruence_lattice();
+        help_type_file_format();
+      });
 }
 
 }  // namespace
+
+void help_label_congruence_lattice() {
+  msg_help_title("HELP (\\label_congruence_lattice).");
+  msg_help_text("Compute the types of all prime quotients.");
+  help_arguments_item();
+  msg_help_text("1: input algebra A.");
+  msg_help_text("2: congruence lattice of A.");
+  msg_help_text("   WARNING: it is not checked if this is indeed Con(A)!");
+  msg_help_text("3: resulting labels (a type file, that is, triplets ,a,b,t");
+  msg_help_text("   where Ca-<Cb, and typ<Ca,Cb>=t).");
+}
 
 StatusCode command_label_congruence_lattice(FILE* parameter_file) {
   msg_begin("Labeling a congruence lattice.");

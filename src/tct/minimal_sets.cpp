@@ -231,17 +231,26 @@ StatusCode read_min_set_arguments(FILE* parameter_file, Algebra& algebra, Partit
   StatusCode rc =
       read_quotient_arguments(parameter_file, algebra, alpha, beta, help_compute_min_sets);
   if (rc != STATUS_SUCCESS) return rc;
-  rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-  if (rc != STATUS_SUCCESS) return rc;
-  rc = read_output_file_argument(line_buffer, output_name);
-  if (rc != STATUS_SUCCESS) {
-    help_compute_min_sets();
-    help_vectorlist_file_format();
-  }
-  return rc;
+  return read_argument_line(
+      parameter_file, [&](const char* line) { return read_output_file_argument(line, output_name); },
+      [] {
+        help_compute_min_sets();
+        help_vectorlist_file_format();
+      });
 }
 
 }  // namespace
+
+void help_compute_min_sets() {
+  msg_help_title("HELP (\\compute_min_sets).");
+  msg_help_text("Compute all <alpha,beta>-minimal sets");
+  msg_help_text("(if <alpha,beta> is not tame, we may not get all).");
+  help_arguments_item();
+  msg_help_text("1: input algebra A.");
+  msg_help_text("2: congruence `alpha'.");
+  msg_help_text("3: congruence `beta'.");
+  msg_help_text("4: resulting sets (in a vectorlist file).");
+}
 
 StatusCode command_compute_min_sets(FILE* parameter_file) {
   msg_begin("Computing minimal sets for a quotient.");

@@ -348,23 +348,28 @@ StatusCode report_quotient_type(const Algebra& algebra, const Partition& alpha,
 
 StatusCode read_quotient_arguments(FILE* parameter_file, Algebra& algebra, Partition& alpha,
                                    Partition& beta, void (*help)()) {
-  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-  if (rc != STATUS_SUCCESS) return rc;
-  rc = read_algebra_argument(line_buffer, algebra);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help();
-    return rc;
-  }
+  StatusCode rc = read_argument_line(
+      parameter_file, [&](const char* line) { return read_algebra_argument(line, algebra); },
+      help);
   for (Partition* congruence : {&alpha, &beta}) {
-    rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
     if (rc != STATUS_SUCCESS) return rc;
-    rc = read_congruence_argument(line_buffer, *congruence, algebra.size);
-    if (rc != STATUS_SUCCESS) {
-      if (rc != STATUS_INTERRUPTED) help();
-      return rc;
-    }
+    rc = read_argument_line(
+        parameter_file,
+        [&](const char* line) { return read_congruence_argument(line, *congruence, algebra.size); },
+        help);
   }
-  return STATUS_SUCCESS;
+  return rc;
+}
+
+void help_compute_type() {
+  msg_help_title("HELP (\\compute_type).");
+  msg_help_text("Compute the type of the quotient <alpha,beta>");
+  msg_help_text("(if <alpha,beta> is not tame, one can get nonsense results).");
+  help_arguments_item();
+  msg_help_text("1: input algebra A.");
+  msg_help_text("2: congruence `alpha'.");
+  msg_help_text("3: congruence `beta'.");
+  help_answer_on_terminal();
 }
 
 StatusCode command_compute_type(FILE* parameter_file) {

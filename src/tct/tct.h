@@ -127,9 +127,13 @@ int32_t compute_quotient_type(const Algebra& algebra, const Partition& alpha,
 std::string type_set_text(const int32_t counters[5]);
 
 // ---------------------------------------------------------------------------
-// Command handlers.
+// Command handlers, each with its help text (always-class lines).
 // ---------------------------------------------------------------------------
 [[nodiscard]] StatusCode command_unary_polynomials(FILE* parameter_file);
+void help_unary_polynomials();
 [[nodiscard]] StatusCode command_compute_min_sets(FILE* parameter_file);
+void help_compute_min_sets();
 [[nodiscard]] StatusCode command_compute_type(FILE* parameter_file);
+void help_compute_type();
 [[nodiscard]] StatusCode command_label_congruence_lattice(FILE* parameter_file);
+void help_label_congruence_lattice();

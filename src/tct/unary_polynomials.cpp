@@ -67,27 +67,32 @@ namespace {
 // Reads the three argument lines; on failure the reason and the help are written.
 StatusCode read_unary_arguments(FILE* parameter_file, Algebra& algebra, char* all_name,
                                 char* idempotent_name) {
-  StatusCode rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
-  if (rc != STATUS_SUCCESS) return rc;
-  rc = read_algebra_argument(line_buffer, algebra);
-  if (rc != STATUS_SUCCESS) {
-    if (rc != STATUS_INTERRUPTED) help_unary_polynomials();
-    return rc;
-  }
+  StatusCode rc = read_argument_line(
+      parameter_file, [&](const char* line) { return read_algebra_argument(line, algebra); },
+      help_unary_polynomials);
   for (char* name : {all_name, idempotent_name}) {
-    rc = read_param_line(line_buffer, LINE_BUFFER_SIZE, parameter_file);
     if (rc != STATUS_SUCCESS) return rc;
-    rc = read_output_file_argument(line_buffer, name);
-    if (rc != STATUS_SUCCESS) {
-      help_unary_polynomials();
-      help_vectorlist_file_format();
-      return rc;
-    }
+    rc = read_argument_line(
+        parameter_file, [name](const char* line) { return read_output_file_argument(line, name); },
+        [] {
+          help_unary_polynomials();
+          help_vectorlist_file_format();
+        });
   }
-  return STATUS_SUCCESS;
+  return rc;
 }
 
 }  // namespace
+
+void help_unary_polynomials() {
+  msg_help_title("HELP (\\unary_polynomials).");
+  msg_help_text("Compute all, and all idempotent, unary polynomials.");
+  help_arguments_item();
+  msg_help_text("1: input algebra A.");
+  msg_help_text("2: resulting list of unary polynomials.");
+  msg_help_text("3: resulting list of idempotent unary polynomials.");
+  msg_help_item("These are in vectorlist format (like Vorlan's *.p1).");
+}
 
 StatusCode command_unary_polynomials(FILE* parameter_file) {
   msg_begin("Computing unary polynomials.");

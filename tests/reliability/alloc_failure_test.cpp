@@ -57,7 +57,7 @@ const char kLabelPar[] =
 const char* const kKnownFaults[] = {
     "congruence/generate_cyclic_group",  "congruence/generate_no_pairs",
     "congruence/generate_reversed_and_diagonal_pairs",
-    "congruence/lattice_three_chain_verbosity_3",
+    "lattice/three_chain_verbosity_3",
     "tct/label_after_lattice",           "run/verbosity_3x_with_block",
 };
 
@@ -218,6 +218,7 @@ TEST_F(AllocationFailure, Labelling) { fail_each_allocation("labelling", kLabelP
 // Every successful end-to-end case, by group.
 TEST_F(AllocationFailure, EndToEndClosure) { fail_each_allocation_in_cases("closure"); }
 TEST_F(AllocationFailure, EndToEndCongruence) { fail_each_allocation_in_cases("congruence"); }
+TEST_F(AllocationFailure, EndToEndLattice) { fail_each_allocation_in_cases("lattice"); }
 TEST_F(AllocationFailure, EndToEndConstruct) { fail_each_allocation_in_cases("construct"); }
 TEST_F(AllocationFailure, EndToEndCommutator) { fail_each_allocation_in_cases("commutator"); }
 TEST_F(AllocationFailure, EndToEndTct) { fail_each_allocation_in_cases("tct"); }

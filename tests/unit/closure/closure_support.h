@@ -1,12 +1,16 @@
 // Test support for the closure engine: the shared builders (common/builders.h) and
 // records (common/derivations.h) under this namespace, random generators with a
-// fixed seed, hand-worked algebras, and two slow closures to compare with:
-// a plain fixed-point closure (the generated set) and a step-by-step walk through
-// the passes with linear search (the numbering and the records).
+// fixed seed, hand-worked algebras, ways of lengthening vectors, and two slow
+// closures to compare with: the reference closure, which walks the passes tuple by
+// tuple in the engine's order (the numbering, the records, the tuple count), and a
+// plain fixed-point closure (the generated set, whatever the order).
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -19,101 +23,112 @@
 
 namespace closure_test {
 
-using Rows = std::vector<std::vector<int32_t>>;
+using Row = std::vector<int32_t>;
+using Rows = std::vector<Row>;
 
 using namespace test_builders;
 using namespace test_derivations;
 
-inline int32_t table_index(const Algebra& algebra, const Rows& rows,
-                           const std::vector<int32_t>& tuple, int32_t m) {
-  int32_t index = 0;
-  int32_t place = 1;
-  for (int32_t t : tuple) {
-    index += rows[static_cast<size_t>(t)][static_cast<size_t>(m)] * place;
-    place *= algebra.size;
+// The value of `op` applied coordinate-wise to the rows named by `tuple`.
+inline Row apply_to(int32_t n, const Operation& op, const Rows& rows, const Row& tuple,
+                    int32_t k) {
+  Row v(static_cast<size_t>(k));
+  for (int32_t m = 0; m < k; ++m) {
+    int64_t index = 0;
+    int64_t place = 1;
+    for (int32_t t : tuple) {
+      index += rows[static_cast<size_t>(t)][static_cast<size_t>(m)] * place;
+      place *= n;
+    }
+    v[static_cast<size_t>(m)] = op.table[static_cast<size_t>(index)];
   }
-  return index;
-}
-
-inline std::vector<int32_t> apply(const Algebra& algebra, const Operation& op, const Rows& rows,
-                                  const std::vector<int32_t>& tuple, int32_t k) {
-  std::vector<int32_t> v(static_cast<size_t>(k));
-  for (int32_t m = 0; m < k; ++m) v[static_cast<size_t>(m)] = op.table[table_index(algebra, rows, tuple, m)];
   return v;
 }
 
-// The passes taken one tuple at a time, exactly in the engine's order, with a
-// linear search for every candidate. Distinct generators only.
-struct Walk {
+// Advances `tuple` over [0, high) with position 0 fastest; false when it has run out.
+inline bool advance(Row& tuple, int32_t high) {
+  for (size_t w = 0; w < tuple.size(); ++w) {
+    if (++tuple[w] < high) return true;
+    tuple[w] = 0;
+  }
+  return false;
+}
+
+// Whether some position of the tuple holds a vector of [low, ...).
+inline bool uses_new(const Row& tuple, int32_t low) {
+  for (int32_t t : tuple) {
+    if (t >= low) return true;
+  }
+  return false;
+}
+
+// A closure written independently of the engine, straight from the order in which
+// tuples are tried: operations in list order, the tuples of one operation as an
+// odometer whose position 0 turns fastest, pass after pass over the vectors found
+// before the pass, each later pass only the tuples that use a vector of the pass
+// before. Vectors are looked up in a std::map, so it stays usable for a few
+// thousand vectors.
+struct Closure {
   Rows rows;
   std::vector<Derivation> derivations;
   int64_t tuples = 0;
-  std::vector<int32_t> count_at_tuple;  // vectors in the list when tuple i+1 is tried
+  std::vector<int32_t> count_at_report;  // vectors in the list when tuple 2000 j is tried
 };
 
-inline Walk literal_closure(const Algebra& algebra, const Rows& generators, int32_t k) {
-  Walk walk;
-  walk.rows = generators;
-  walk.derivations.assign(generators.size(), Derivation{-1, {}});
+// The closure of distinct generators, numbered in the order the engine must find them.
+inline Closure reference_closure(const Algebra& algebra, const Rows& generators, int32_t k) {
+  Closure c;
+  std::map<Row, int32_t> seen;
+  for (const Row& g : generators) {
+    seen.emplace(g, static_cast<int32_t>(c.rows.size()));
+    c.rows.push_back(g);
+    c.derivations.push_back({-1, {}});
+  }
   int32_t low = 0;
-  int32_t high = static_cast<int32_t>(generators.size());
+  int32_t high = static_cast<int32_t>(c.rows.size());
   for (;;) {
-    for (size_t o = 0; o < algebra.operations.size(); ++o) {
-      const Operation& op = algebra.operations[o];
+    int32_t o = 0;
+    for (const Operation& op : algebra.operations) {
       const int32_t r = op.arity;
-      if (walk.rows.empty() && r > 0) continue;
-      std::vector<int32_t> tuple(static_cast<size_t>(r), 0);
+      if (r > 0 && c.rows.empty()) {
+        ++o;
+        continue;
+      }
+      Row tuple(static_cast<size_t>(r), 0);
       if (r > 0) tuple[0] = low;
       for (;;) {
-        ++walk.tuples;
-        walk.count_at_tuple.push_back(static_cast<int32_t>(walk.rows.size()));
-        std::vector<int32_t> v = apply(algebra, op, walk.rows, tuple, k);
-        if (std::find(walk.rows.begin(), walk.rows.end(), v) == walk.rows.end()) {
-          walk.rows.push_back(v);
-          walk.derivations.push_back({static_cast<int32_t>(o), tuple});
+        ++c.tuples;
+        if (c.tuples % 2000 == 0) c.count_at_report.push_back(static_cast<int32_t>(c.rows.size()));
+        Row v = apply_to(algebra.size, op, c.rows, tuple, k);
+        if (seen.find(v) == seen.end()) {
+          seen.emplace(v, static_cast<int32_t>(c.rows.size()));
+          c.rows.push_back(v);
+          c.derivations.push_back({o, tuple});
         }
-        int32_t w = 0;
-        bool done = r == 0;
-        if (!done) {
-          ++tuple[0];
-          while (tuple[static_cast<size_t>(w)] >= high) {
-            tuple[static_cast<size_t>(w)] = 0;
-            if (++w == r) break;
-            ++tuple[static_cast<size_t>(w)];
-          }
-          done = w == r;
-        }
-        if (done) break;
-        bool meets = false;
-        for (int32_t t : tuple) meets = meets || t >= low;
-        if (!meets) tuple[0] = low;
+        if (!advance(tuple, high)) break;
+        if (!uses_new(tuple, low)) tuple[0] = low;
       }
+      ++o;
     }
-    if (static_cast<int32_t>(walk.rows.size()) == high) return walk;
+    if (static_cast<int32_t>(c.rows.size()) == high) return c;
     low = high;
-    high = static_cast<int32_t>(walk.rows.size());
+    high = static_cast<int32_t>(c.rows.size());
   }
 }
 
 // The least set that holds the generators and is closed under every operation.
-inline std::set<std::vector<int32_t>> fixed_point(const Algebra& algebra, const Rows& generators,
-                                                  int32_t k) {
-  std::set<std::vector<int32_t>> set(generators.begin(), generators.end());
+inline std::set<Row> fixed_point(const Algebra& algebra, const Rows& generators, int32_t k) {
+  std::set<Row> set(generators.begin(), generators.end());
   for (bool grew = true; grew;) {
     grew = false;
     Rows rows(set.begin(), set.end());
     for (const Operation& op : algebra.operations) {
       const int32_t r = op.arity;
-      std::vector<int32_t> tuple(static_cast<size_t>(r), 0);
       if (r > 0 && rows.empty()) continue;
-      for (;;) {
-        if (set.insert(apply(algebra, op, rows, tuple, k)).second) grew = true;
-        int32_t w = 0;
-        while (w < r && ++tuple[static_cast<size_t>(w)] == static_cast<int32_t>(rows.size())) {
-          tuple[static_cast<size_t>(w++)] = 0;
-        }
-        if (w == r) break;
-      }
+      Row tuple(static_cast<size_t>(r), 0);
+      do {
+        if (set.insert(apply_to(algebra.size, op, rows, tuple, k)).second) grew = true;
+      } while (advance(tuple, static_cast<int32_t>(rows.size())));
     }
   }
   return set;
@@ -161,6 +176,17 @@ inline Rows widened(const Rows& rows, int32_t copies) {
   return wide;
 }
 
+// The rows with column m of the result taken from column column_of[m] of the row.
+inline Rows spread(const Rows& rows, const std::vector<int32_t>& column_of) {
+  Rows out;
+  for (const Row& v : rows) {
+    Row w;
+    for (int32_t c : column_of) w.push_back(v[static_cast<size_t>(c)]);
+    out.push_back(w);
+  }
+  return out;
+}
+
 // The hand-worked algebra on {0,1}: f0 negation, f1 meet.
 inline Algebra negation_and_meet() {
   Algebra algebra;
@@ -193,6 +219,23 @@ inline Rows identity_and_constants(int32_t n) {
   for (int32_t x = 0; x < n; ++x) identity[static_cast<size_t>(x)] = x;
   rows.push_back(identity);
   return rows;
+}
+
+// What one logged closure run gave: its status, the vectors and their terms.
+struct RunResult {
+  StatusCode status;
+  Rows rows;
+  std::vector<Derivation> derivations;
+};
+
+// Closes `generators` (vectors of length k) in the engine, with argument records.
+inline RunResult run_engine(const Algebra& algebra, int32_t k, const Rows& generators) {
+  VectorList list = make_list(k, generators);
+  ArgumentStructureList structures;
+  StatusCode status = generate_subpower(algebra, list, &structures, nullptr, nullptr);
+  EXPECT_EQ(list.count, structures.count);
+  EXPECT_EQ(static_cast<size_t>(list.count) * static_cast<size_t>(k), list.data.size());
+  return {status, rows_of(list), derivations_of(structures)};
 }
 
 }  // namespace closure_test

@@ -17,7 +17,7 @@ using namespace closure_test;
 using test_capture::ChannelCapture;
 
 // Negation and meet on {0, 1}; from (0,1) in A^2 the run finds V1 = f0(V0),
-// V2 = f1(V1,V0), V3 = f0(V2) (worked out in subpower_order_test.cpp).
+// V2 = f1(V1,V0), V3 = f0(V2) (worked out in subpower_test.cpp).
 // What a callback saw, and what it answers.
 struct Probe {
   int32_t stop_at = -1;       // answer -3 at this element
@@ -308,11 +308,12 @@ std::string progress_line(int64_t tuples, double total, int64_t elapsed) {
 TEST(GenerateSubpowerProgress, FractionsOverSeveralPasses) {
   const Algebra algebra = closure_test::groupoid_2xy_x_1();
   const Rows generators = {{0, 1, 2, 0, 1}, {1, 1, 0, 2, 2}, {2, 0, 0, 1, 2}};
-  closure_test::Walk walk = closure_test::literal_closure(algebra, generators, 5);
-  ASSERT_EQ(111 * 111, walk.tuples);
+  const Closure slow = reference_closure(algebra, generators, 5);
+  ASSERT_EQ(111 * 111, slow.tuples);
   std::string expected;
-  for (int64_t t = 2000; t <= walk.tuples; t += 2000) {
-    double count = walk.count_at_tuple[static_cast<size_t>(t - 1)];
+  for (size_t j = 0; j < slow.count_at_report.size(); ++j) {
+    const int64_t t = 2000 * static_cast<int64_t>(j + 1);
+    const double count = slow.count_at_report[j];
     expected += progress_line(t, count * count, 10 * (t / 2000));
   }
   // 10 bits: a bit set; 20 bits: the index in batches; 80 bits: two words; 3,000
@@ -453,33 +454,6 @@ TEST(TupleTotal, SumOfPowers) {
   EXPECT_DOUBLE_EQ(0, tuple_total(algebra, 0));
   EXPECT_DOUBLE_EQ(0, tuple_total(algebra, -3));
   EXPECT_DOUBLE_EQ(0, tuple_total(algebra_with(2, {}), 4));
-}
-
-TEST(AppendArgumentStructure, RecordsAndLimit) {
-  ChannelCapture capture(0, 0);
-  ArgumentStructureList list;
-  const int32_t args[] = {4, 2, 4};
-  ASSERT_EQ(STATUS_SUCCESS, append_argument_structure(list, 0, 0, nullptr, 0));
-  ASSERT_EQ(STATUS_SUCCESS, append_argument_structure(list, 2, 3, args, 1));
-  ASSERT_EQ(STATUS_SUCCESS, append_argument_structure(list, 1, 0, args, 2));
-  EXPECT_EQ(3, list.count);
-  EXPECT_EQ(nullptr, record_arguments(list, 0));
-  EXPECT_EQ((std::vector<int32_t>{4, 2, 4}),
-            std::vector<int32_t>(record_arguments(list, 1), record_arguments(list, 1) + 3));
-  EXPECT_NE(nullptr, record_arguments(list, 2));
-  EXPECT_FALSE(list.records[2].is_generator);
-  EXPECT_EQ(0, list.records[2].arity);
-  EXPECT_EQ(1, list.records[2].operation);
-  release_argument_structures(list);
-  EXPECT_EQ(0, list.count);
-  EXPECT_TRUE(list.records.empty());
-  EXPECT_TRUE(list.arguments.empty());
-  // A full list: count + 1 would reach 10,000,000.
-  list.count = 9999999;
-  EXPECT_EQ(STATUS_FAILURE, append_argument_structure(list, 0, 3, args, 9999999));
-  EXPECT_EQ("\n!! Illegal number 10000000 of structures (should be in [0, 9999999]).", capture.log());
-  EXPECT_TRUE(list.records.empty());
-  EXPECT_TRUE(list.arguments.empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Rectangle generators and check_centrality on algebras whose answers are known
-// from commutator theory or were worked out by hand along the engine's order.
+// check_centrality on algebras whose answers are known from commutator theory or
+// were worked out by hand along the engine's order.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,70 +10,6 @@
 namespace {
 
 using PatternTestFn = int32_t (*)(const int32_t*, const int32_t*, char*);
-
-TEST(RectangleGenerators, LeftThenRightEachOnce) {
-  VectorList left = fixtures::vectors(2, {{0, 1}, {2, 2}, {0, 1}, {1, 0}});
-  VectorList right = fixtures::vectors(2, {{2, 2}, {0, 1}, {1, 1}, {0, 1}});
-  VectorList list = fixtures::vectors(3, {{9, 9, 9}});  // dropped
-  ASSERT_EQ(STATUS_SUCCESS, make_rectangle_generators(list, left, right));
-  // (2,2) in both relations gives (2,2,2,2) once; the repeated (0,1) is dropped
-  // in each relation; (0,1) of the right relation is a new vector.
-  VectorList expected = fixtures::vectors(
-      4, {{0, 0, 1, 1}, {2, 2, 2, 2}, {1, 1, 0, 0}, {0, 1, 0, 1}, {1, 1, 1, 1}});
-  EXPECT_EQ(expected.count, list.count);
-  EXPECT_EQ(4, list.length);
-  EXPECT_EQ(expected.data, list.data);
-}
-
-// Entries up to the largest set size, and one relation empty.
-TEST(RectangleGenerators, LargestEntriesAndAnEmptyRelation) {
-  VectorList left = fixtures::vectors(2, {{9999, 0}, {9999, 9999}, {9999, 0}});
-  VectorList right = fixtures::vectors(2, {{9999, 9999}, {0, 9999}, {0, 9999}});
-  VectorList list;
-  ASSERT_EQ(STATUS_SUCCESS, make_rectangle_generators(list, left, right));
-  EXPECT_EQ((std::vector<int32_t>{9999, 9999, 0, 0, 9999, 9999, 9999, 9999, 0, 9999, 0, 9999}),
-            list.data);
-  VectorList empty;
-  empty.length = 2;
-  ASSERT_EQ(STATUS_SUCCESS, make_rectangle_generators(list, empty, right));
-  EXPECT_EQ((std::vector<int32_t>{9999, 9999, 9999, 9999, 0, 9999, 0, 9999}), list.data);
-  ASSERT_EQ(STATUS_SUCCESS, make_rectangle_generators(list, empty, empty));
-  EXPECT_EQ(0, list.count);
-  EXPECT_EQ(4, list.length);
-}
-
-TEST(RectangleGenerators, AgreesWithUniqueAddingOnRandomRelations) {
-  std::mt19937 random(7);
-  for (int32_t round = 0; round < 200; ++round) {
-    VectorList rel[2];
-    for (VectorList& r : rel) {
-      r.length = 2;
-      const int32_t pairs = static_cast<int32_t>(random() % 8);
-      for (int32_t i = 0; i < pairs; ++i) {
-        r.data.push_back(static_cast<int32_t>(random() % 3));
-        r.data.push_back(static_cast<int32_t>(random() % 3));
-        ++r.count;
-      }
-    }
-    VectorList slow;
-    slow.length = 4;
-    for (int32_t i = 0; i < rel[0].count; ++i) {
-      const int32_t* p = vector_at(rel[0], i);
-      const int32_t v[4] = {p[0], p[0], p[1], p[1]};
-      ASSERT_NE(STATUS_FAILURE, add_unique_vector(v, slow));
-    }
-    for (int32_t i = 0; i < rel[1].count; ++i) {
-      const int32_t* p = vector_at(rel[1], i);
-      const int32_t v[4] = {p[0], p[1], p[0], p[1]};
-      ASSERT_NE(STATUS_FAILURE, add_unique_vector(v, slow));
-    }
-    VectorList fast;
-    ASSERT_EQ(STATUS_SUCCESS, make_rectangle_generators(fast, rel[0], rel[1]));
-    SCOPED_TRACE(round);
-    EXPECT_EQ(slow.count, fast.count);
-    EXPECT_EQ(slow.data, fast.data);
-  }
-}
 
 // S3 with left = {(0,1)}, right = {(0,2)} and cong = 0. In the engine's order the
 // products are V2 = G0 G0 = (0,0,0,0), V3 = G1 G0 = (0,2,1,4), V4 = G0 G1 =
@@ -337,14 +273,20 @@ TEST(Commutator, StopRequestIsPassedOn) {
   }
 }
 
-TEST(CheckCentralityDeathTest, UnknownVariantEndsTheProcess) {
+// A selector that is none of the four is refused with an error and -2; the process
+// goes on (the library runs inside the host's process), and nothing is computed.
+TEST(CheckCentrality, UnknownVariantIsAnErrorNotAnExit) {
   const Algebra lattice = fixtures::two_element_lattice();
   const VectorList one_rel = fixtures::all_pairs(2);
   const std::vector<int32_t> zero = fixtures::zero_partition(2);
   const ConList no_list;
-  EXPECT_EXIT((void)check_centrality(lattice, one_rel, one_rel, zero.data(), no_list, -15),
-              testing::ExitedWithCode(1), "");
-  EXPECT_EXIT((void)command_centrality(nullptr, 0), testing::ExitedWithCode(1), "");
+  for (int32_t variant : {-15, 0, CENTRALITY_WEAK - 10}) {
+    SCOPED_TRACE(variant);
+    fixtures::LogCapture log;
+    EXPECT_EQ(STATUS_FAILURE,
+              check_centrality(lattice, one_rel, one_rel, zero.data(), no_list, variant));
+    EXPECT_EQ((std::vector<std::string>{"Internal error: invalid centr value."}), log.lines());
+  }
 }
 
 }  // namespace

@@ -253,4 +253,21 @@ inline VectorList pair_list(const std::vector<std::pair<int32_t, int32_t>>& pair
   return list;
 }
 
+// Depth and verbosity at which the closure engine's lines reach no channel (the
+// union-find path runs), and at which they reach the log (the engine runs).
+constexpr int32_t kCgDeep = 5;
+
+// Cg(pairs) on the union-find path or through the closure engine; empty when the
+// generation failed (its code in *rc_out when given).
+inline std::vector<int32_t> generate_cg(const Algebra& a,
+                                        const std::vector<std::pair<int32_t, int32_t>>& pairs,
+                                        bool with_engine, StatusCode* rc_out = nullptr) {
+  LogCapture capture(with_engine ? 20 : 0, kCgDeep);
+  VectorList list = pair_list(pairs);
+  std::vector<int32_t> result;
+  StatusCode rc = generate_congruence(a, list, result);
+  if (rc_out != nullptr) *rc_out = rc;
+  return rc == STATUS_SUCCESS ? result : std::vector<int32_t>();
+}
+
 }  // namespace cong_test

@@ -1,25 +1,12 @@
-// Unit tests of congruence generation: Cg(X) by union-find and through the closure
-// engine, against mathematics and brute force, and the lines it writes.
-#include "congruence_test_support.h"
+// Unit tests of congruence generation: Cg(X) on both paths against mathematics,
+// its edge cases, the lines it writes and its stop tests.
+#include "congruence/congruence_test_support.h"
 
 namespace {
 
 using namespace cong_test;
 using Vec = std::vector<int32_t>;
 using Pairs = std::vector<std::pair<int32_t, int32_t>>;
-
-// Depth and verbosity at which the engine's lines reach no channel (union-find),
-// and at which they reach the log (the engine runs).
-constexpr int32_t kDeep = 5;
-
-Vec generate(const Algebra& a, const Pairs& pairs, bool with_engine, StatusCode* rc_out = nullptr) {
-  LogCapture capture(with_engine ? 20 : 0, kDeep);
-  VectorList list = pair_list(pairs);
-  Vec result;
-  StatusCode rc = generate_congruence(a, list, result);
-  if (rc_out != nullptr) *rc_out = rc;
-  return rc == STATUS_SUCCESS ? result : Vec();
-}
 
 Vec residues(int32_t n, int32_t d) {
   Vec p(n);
@@ -30,7 +17,7 @@ Vec residues(int32_t n, int32_t d) {
 int32_t gcd(int32_t a, int32_t b) { return b == 0 ? a : gcd(b, a % b); }
 
 TEST(PrincipalCongruence, CyclicGroupsCollapseModuloTheGcd) {
-  LogCapture capture(0, kDeep);
+  LogCapture capture(0, kCgDeep);
   for (int32_t n = 1; n <= 12; ++n) {
     Algebra z = cyclic_group(n);
     for (int32_t a = 0; a < n; ++a)
@@ -43,82 +30,34 @@ TEST(PrincipalCongruence, CyclicGroupsCollapseModuloTheGcd) {
   }
 }
 
-TEST(GenerateCongruence, UnionFindMatchesBruteForceOnSmallRandomAlgebras) {
-  std::mt19937 rng(2024);
-  for (int round = 0; round < 300; ++round) {
-    int32_t n = 1 + round % 4;
-    Algebra a = random_algebra(rng, n, 1 + round % 3, 2);
-    Pairs pairs;
-    std::uniform_int_distribution<int32_t> element(0, n - 1);
-    std::set<std::pair<int32_t, int32_t>> used;
-    for (int k = 0; k < round % 3; ++k) {
-      std::pair<int32_t, int32_t> p{element(rng), element(rng)};
-      if (used.insert(p).second) pairs.push_back(p);
-    }
-    SCOPED_TRACE(algebra_text(a));
-    EXPECT_EQ(brute_force_cg(a, pairs), generate(a, pairs, false));
-  }
-}
-
-TEST(GenerateCongruence, UnionFindAndClosureEngineGiveTheSamePartition) {
-  std::mt19937 rng(99);
-  for (int round = 0; round < 400; ++round) {
-    int32_t n = 2 + round % 7;
-    Algebra a = random_algebra(rng, n, 1 + round % 3, round % 2 == 0 ? 2 : 3);
-    if (round % 5 == 0)
-      a.operations.push_back(unary_operation(n, [n](int32_t x) { return (x + 1) % n; }));
-    Pairs pairs;
-    std::uniform_int_distribution<int32_t> element(0, n - 1);
-    std::set<std::pair<int32_t, int32_t>> used;
-    for (int k = 0; k < 1 + round % 2; ++k) {
-      std::pair<int32_t, int32_t> p{element(rng), element(rng)};
-      if (used.insert(p).second) pairs.push_back(p);
-    }
-    SCOPED_TRACE(algebra_text(a));
-    Vec fast = generate(a, pairs, false);
-    Vec engine = generate(a, pairs, true);
-    ASSERT_EQ(static_cast<size_t>(n), fast.size());
-    EXPECT_EQ(engine, fast);
-  }
-  // Lattices and groups of moderate size, every pair.
-  std::vector<Algebra> algebras = {chain_product({3, 4}), cyclic_group(10), m3_lattice(),
-                                   n5_lattice()};
-  for (const Algebra& a : algebras)
-    for (int32_t x = 0; x < a.size; ++x)
-      for (int32_t y = x; y < a.size; ++y) {
-        SCOPED_TRACE(testing::Message() << algebra_text(a) << x << "," << y);
-        EXPECT_EQ(generate(a, {{x, y}}, true), generate(a, {{x, y}}, false));
-      }
-}
-
 TEST(GenerateCongruence, EdgeCases) {
   Algebra z6 = cyclic_group(6);
   for (bool engine : {false, true}) {
     SCOPED_TRACE(engine ? "closure engine" : "union-find");
-    EXPECT_EQ(residues(6, 6), generate(z6, {}, engine));        // no pairs: zero
-    EXPECT_EQ(residues(6, 6), generate(z6, {{4, 4}}, engine));  // a diagonal pair
-    EXPECT_EQ(generate(z6, {{2, 5}}, engine), generate(z6, {{5, 2}}, engine));
-    EXPECT_EQ(residues(6, 2), generate(z6, {{0, 2}, {1, 1}}, engine));
-    EXPECT_EQ(residues(6, 1), generate(z6, {{0, 2}, {0, 3}}, engine));
+    EXPECT_EQ(residues(6, 6), generate_cg(z6, {}, engine));        // no pairs: zero
+    EXPECT_EQ(residues(6, 6), generate_cg(z6, {{4, 4}}, engine));  // a diagonal pair
+    EXPECT_EQ(generate_cg(z6, {{2, 5}}, engine), generate_cg(z6, {{5, 2}}, engine));
+    EXPECT_EQ(residues(6, 2), generate_cg(z6, {{0, 2}, {1, 1}}, engine));
+    EXPECT_EQ(residues(6, 1), generate_cg(z6, {{0, 2}, {0, 3}}, engine));
   }
   // An algebra without operations: just the equivalence of the pairs.
   Algebra set;
   set.size = 5;
-  EXPECT_EQ((Vec{0, 1, 0, 3, 1}), generate(set, {{2, 0}, {4, 1}}, false));
-  EXPECT_EQ((Vec{0, 1, 0, 3, 1}), generate(set, {{2, 0}, {4, 1}}, true));
+  EXPECT_EQ((Vec{0, 1, 0, 3, 1}), generate_cg(set, {{2, 0}, {4, 1}}, false));
+  EXPECT_EQ((Vec{0, 1, 0, 3, 1}), generate_cg(set, {{2, 0}, {4, 1}}, true));
 }
 
 TEST(GenerateCongruence, RepeatedPairFailsLikeTheEngineOnBothPaths) {
   Algebra z4 = cyclic_group(4);
   for (int32_t v : {0, 20}) {
-    LogCapture capture(v, kDeep);
+    LogCapture capture(v, kCgDeep);
     VectorList list = pair_list({{0, 1}, {2, 3}, {0, 1}});
     Vec result;
     EXPECT_EQ(STATUS_FAILURE, generate_congruence(z4, list, result));
     std::string log = capture.text();
     EXPECT_NE(std::string::npos, log.find("\n!! Error: same generator used twice. EC 0008")) << log;
     // The engine's section stays open after its failure.
-    EXPECT_EQ(kDeep + 2, message_depth);
+    EXPECT_EQ(kCgDeep + 2, message_depth);
   }
 }
 
@@ -150,7 +89,7 @@ TEST(GenerateCongruence, VerboseLogShowsTheEngine) {
 }
 
 TEST(GenerateCongruence, StopRequestInterrupts) {
-  LogCapture capture(0, kDeep);
+  LogCapture capture(0, kCgDeep);
   Algebra z6 = cyclic_group(6);
   VectorList list = pair_list({{0, 3}});
   Vec result;

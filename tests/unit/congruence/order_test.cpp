@@ -1,13 +1,11 @@
 // Unit tests of the order of a congruence list and of the meet-irreducibles:
 // hand-made lists, the bitset method against the pairwise comparison with one
 // transitive pass, and the lines of meet_irreducibles.
-#include "lattice/lattice_internal.h"
-#include "congruence_test_support.h"
+#include "congruence/congruence_test_support.h"
 
 namespace {
 
 using namespace cong_test;
-using namespace lattice_internal;
 using Vec = std::vector<int32_t>;
 
 ConList list_of(int32_t n, const std::vector<Vec>& partitions) {
@@ -179,34 +177,6 @@ TEST(MeetIrreducibles, OneElementAndRepeatedPartitions) {
             log.find("\n ! WARNING: The same partition occurs twice in the conlist file."))
       << log;
   EXPECT_EQ(2, result2.count);  // C0 and C1; C2 repeats C1
-}
-
-// The covers read from the join-irreducible representation give the same list
-// and lines as the order matrix, on whole congruence lattices.
-TEST(MeetIrreducibles, LatticeRepresentationAgreesWithTheOrder) {
-  std::mt19937 rng(77);
-  std::vector<Algebra> algebras = {chain_product({2, 3, 2}), n5_lattice(), m3_lattice(),
-                                   cyclic_group(12), chain_lattice(5)};
-  for (int k = 0; k < 60; ++k) algebras.push_back(random_algebra(rng, 2 + k % 5, 1 + k % 2, 2));
-  for (const Algebra& a : algebras) {
-    SCOPED_TRACE(algebra_text(a));
-    LogCapture capture(0, 1);
-    ConList all;
-    ASSERT_EQ(STATUS_SUCCESS, all_principal_congruences(a, all));
-    JoinLattice representation;
-    Algebra lattice;
-    ASSERT_EQ(STATUS_SUCCESS, close_under_joins_with(a, &lattice, all, true, &representation));
-    verbosity = 5;
-    std::string before = capture.text();
-    ConList fast;
-    ASSERT_EQ(STATUS_SUCCESS, meet_irreducibles_with(all, representation, fast));
-    std::string fast_log = capture.text().substr(before.size());
-    before = capture.text();
-    ConList plain;
-    ASSERT_EQ(STATUS_SUCCESS, meet_irreducibles(all, plain));
-    EXPECT_EQ(capture.text().substr(before.size()), fast_log);
-    EXPECT_EQ(plain.data, fast.data);
-  }
 }
 
 }  // namespace

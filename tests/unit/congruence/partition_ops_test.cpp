@@ -1,6 +1,6 @@
 // Unit tests of the partition operations: join_blocks, join_partitions,
 // meet_partitions and partition_leq, against pair-set brute force.
-#include "congruence_test_support.h"
+#include "congruence/congruence_test_support.h"
 
 namespace {
 

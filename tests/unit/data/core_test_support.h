@@ -1,5 +1,5 @@
 // Helpers of the argument-line tests: capture what a call writes to the message
-// channels, and a scratch directory for small input files.
+// channels, a scratch directory for small input files, and a parameter file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -65,6 +65,21 @@ struct ScratchDir {
     return path + "/" + name;
   }
 };
+
+// A parameter file holding `text`, positioned at its start; closed with the test.
+struct ParameterFile {
+  FILE* file = std::tmpfile();
+  explicit ParameterFile(const std::string& text) {
+    std::fputs(text.c_str(), file);
+    std::rewind(file);
+  }
+  ~ParameterFile() { std::fclose(file); }
+  ParameterFile(const ParameterFile&) = delete;
+  ParameterFile& operator=(const ParameterFile&) = delete;
+};
+
+// A stand-in for a command's help: one title line.
+inline void command_help() { msg_help_title("HELP (\\some_command)."); }
 
 inline bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 

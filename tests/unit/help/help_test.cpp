@@ -1,5 +1,7 @@
 // Help routines: every routine's whole output, byte for byte, against the expected
-// texts in help_texts.txt, and the internal error of an unknown centrality selector.
+// texts in help_texts.txt, wherever the routine lives (beside its command's handler,
+// or in data/ for the argument lines and file formats), and the command table: each
+// command's help names it, and the list of commands is printed from the table.
 //
 // Help lines are always-class, so they reach the log file whenever it is open; the
 // tests open a temporary file as `log_file` and compare everything written to it.
@@ -11,7 +13,14 @@
 #include <map>
 #include <string>
 
-#include "run/run.h"
+#include "app/app.h"
+#include "closure/closure.h"
+#include "commutator/commutator.h"
+#include "congruence/congruence.h"
+#include "lattice/lattice.h"
+#include "construct/construct.h"
+#include "data/data.h"
+#include "tct/tct.h"
 
 namespace {
 
@@ -19,11 +28,6 @@ struct Routine {
   const char* name;  // section name in help_texts.txt
   void (*write)();
 };
-
-void centrality_plain() { help_centrality(CENTRALITY_PLAIN); }
-void centrality_weak() { help_centrality(CENTRALITY_WEAK); }
-void centrality_strong() { help_centrality(CENTRALITY_STRONG); }
-void centrality_rectangular() { help_centrality(CENTRALITY_RECTANGULAR); }
 
 #define ROUTINE(f) {#f, f}
 constexpr Routine kRoutines[] = {
@@ -36,10 +40,10 @@ constexpr Routine kRoutines[] = {
     ROUTINE(help_generate_congruence),
     ROUTINE(help_compute_congruence_lattice),
     ROUTINE(help_compute_R),
-    {"help_centrality(CENTRALITY_PLAIN)", centrality_plain},
-    {"help_centrality(CENTRALITY_WEAK)", centrality_weak},
-    {"help_centrality(CENTRALITY_STRONG)", centrality_strong},
-    {"help_centrality(CENTRALITY_RECTANGULAR)", centrality_rectangular},
+    ROUTINE(help_centrality),
+    ROUTINE(help_weak_centrality),
+    ROUTINE(help_strong_centrality),
+    ROUTINE(help_rectangular_centrality),
     ROUTINE(help_compute_min_sets),
     ROUTINE(help_unary_polynomials),
     ROUTINE(help_compute_type),
@@ -58,6 +62,7 @@ constexpr Routine kRoutines[] = {
     ROUTINE(help_vectorlist_file_format),
     ROUTINE(help_conlist_file_format),
     ROUTINE(help_type_file_format),
+    ROUTINE(help_commands),
 };
 #undef ROUTINE
 
@@ -195,7 +200,7 @@ TEST_F(HelpTest, DepthAndVerbosityDoNotChangeHelp) {
     verbosity = c.verbosity;
     param_line_number = c.line_number;
     for (const char* name : {"help_output_file_description", "help_congruence_argument",
-                             "help_compute_R", "help_centrality(CENTRALITY_STRONG)"}) {
+                             "help_compute_R", "help_strong_centrality"}) {
       SCOPED_TRACE(name);
       void (*write)() = nullptr;
       for (const Routine& routine : kRoutines) {
@@ -211,14 +216,25 @@ TEST_F(HelpTest, DepthAndVerbosityDoNotChangeHelp) {
   }
 }
 
-// The selectors sit next to other code ranges (-10, -15) that a wrong caller could
-// pass; each must end the process after the error line instead of printing help.
-TEST(HelpCentralityDeathTest, UnknownSelectorEndsTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int32_t selector : {0, -1, -10, -15, 12, YES, NO}) {
-    SCOPED_TRACE(selector);
-    EXPECT_EXIT(help_centrality(selector), testing::ExitedWithCode(1),
-                "^\n!! Internal error: invalid centr value\\.$");
+// Every command of the table carries its own help: the help's title names the
+// command, and no two commands share a name or a help.
+TEST_F(HelpTest, EveryCommandCarriesItsOwnHelp) {
+  const std::span<const CommandEntry> commands = command_table();
+  EXPECT_EQ(18u, commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const CommandEntry& command = commands[i];
+    SCOPED_TRACE(command.name);
+    ASSERT_NE(command.handler, nullptr);
+    ASSERT_NE(command.help, nullptr);
+    for (size_t j = 0; j < i; ++j) {
+      EXPECT_STRNE(commands[j].name, command.name);
+      EXPECT_NE(commands[j].help, command.help);
+    }
+    std::fclose(log_file);
+    log_file = std::tmpfile();
+    ASSERT_NE(log_file, nullptr);
+    const std::string title = "\n?? HELP (" + std::string(command.name) + ").\n";
+    EXPECT_EQ(0u, capture(command.help).rfind(title, 0));
   }
 }
 

@@ -111,4 +111,13 @@ struct ConsoleCapture {
   ~ConsoleCapture() { stop(); }
 };
 
+// A temporary file holding `text`, positioned at its start (a parameter file for
+// the readers and the dispatcher); it disappears when closed.
+inline FILE* file_with(const std::string& text) {
+  FILE* file = tmpfile();
+  fwrite(text.data(), 1, text.size(), file);
+  rewind(file);
+  return file;
+}
+
 }  // namespace test_capture
