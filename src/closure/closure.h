@@ -1,7 +1,8 @@
 // Closure engine: generation of the subuniverse of A^k spanned by given vectors,
 // with a record of how every vector was obtained and a callback for every
-// generator and every new vector; the writer of terms that explain a vector; and
-// the command \generate_subalgebra.
+// generator and every new vector; the writer of terms that explain a vector; the
+// command \generate_subalgebra; and, through quiet_closure.h, closures that keep
+// only the set of tuples and write no lines.
 //
 // Vectors are numbered in the order in which they are found: the generators first,
 // then every new vector, pass by pass in the odometer order of argument tuples.
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "closure/quiet_closure.h"
 #include "data/data.h"
 
 // How vector `element` of a closure run was obtained: operation `operation` of

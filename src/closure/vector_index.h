@@ -1,4 +1,4 @@
-// The index of the vectors found by one closure run (private to the engine).
+// The index of the vectors found by one closure run.
 //
 // Open addressing with linear probing over vector numbers: a slot holds the number
 // of a vector in its low 24 bits and 8 further bits of the vector's hash above
@@ -9,7 +9,8 @@
 //
 // The stores that use it say what a vector's key is and how two are compared:
 // packed_store.h (one 32- or 64-bit word), word_store.h (several words),
-// row_store.h (the int32 rows of the vector list itself).
+// row_store.h (the int32 rows of the vector list itself); the quiet closures
+// (quiet_closure.h) use it for their tuple keys.
 #pragma once
 
 #include <algorithm>

@@ -168,8 +168,7 @@ bool cg_fast_path_allowed(const Algebra& algebra, int32_t pair_count) {
   // Called inside the section "Generating the congruence.": the engine's own
   // section line stands at the current depth and its other lines one deeper; none
   // of them may reach a channel.
-  int32_t depth = message_depth;
-  if (log_class_flags_at(depth) != 0 || result_class_flags_at(depth) != 0) return false;
+  if (lines_reach_channel(message_depth)) return false;
   int64_t n = algebra.size;
   if (n < 1 || n * n + 1 > MAX_TABLE) return false;
   if (static_cast<int64_t>(pair_count) + n > n * n) return false;

@@ -15,28 +15,16 @@ using namespace congruence_internal;
 
 namespace {
 
-// Union-find root of x with path halving.
-int32_t find_root(std::vector<int32_t>& parent, int32_t x) {
-  while (parent[x] != x) {
-    parent[x] = parent[parent[x]];
-    x = parent[x];
-  }
-  return x;
-}
-
 // The equivalence spanned by the pairs of `relation`, in least-element form.
 void spanned_equivalence(int32_t n, const VectorList& relation, int32_t* result) {
   std::vector<int32_t> parent(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) parent[i] = i;
   for (int32_t k = 0; k < relation.count; ++k) {
     const int32_t* pair = vector_at(relation, k);
-    int32_t x = find_root(parent, pair[0]);
-    int32_t y = find_root(parent, pair[1]);
-    if (x < y) parent[y] = x;
-    if (y < x) parent[x] = y;
+    unite(parent.data(), pair[0], pair[1]);
   }
   // Roots are the least members, so the root is the least element of the block.
-  for (int32_t i = 0; i < n; ++i) result[i] = find_root(parent, i);
+  for (int32_t i = 0; i < n; ++i) result[i] = find_root(parent.data(), i);
 }
 
 // True when some pair occurs twice in the first `count` pairs of `pairs`.

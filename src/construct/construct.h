@@ -10,17 +10,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "closure/array_index.h"
 #include "data/data.h"
 
 // ---------------------------------------------------------------------------
 // Hash index of a vector list.
 // ---------------------------------------------------------------------------
-// Open-addressing table of vector numbers; only the first of several equal vectors
-// is entered, so a lookup answers like `find_vector`. The index refers to the list
-// it was built from, which must stay unchanged while the index is used.
+// The closure's index over the list's vectors; only the first of several equal
+// vectors is entered, so a lookup answers like `find_vector`. The index refers to
+// the list it was built from, which must stay unchanged while the index is used.
 struct UniverseIndex {
-  std::vector<int32_t> slots;  // vector number, or -1 for an empty slot
-  uint64_t mask = 0;           // slots.size() - 1 (a power of two less one)
+  closure_index::ArrayIndex table;  // not set up: lookups search the list
 };
 
 // Builds `index` over every vector of `list`. When `first` is not null it must hold

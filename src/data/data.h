@@ -110,6 +110,32 @@ void coordinate_sizes(const VectorList& list, int32_t* sizes);
 // 0, 1, ... in the order of their least elements) or least-element form.
 void to_block_numbers(int32_t n, int32_t* v);
 void to_least_elements(int32_t n, int32_t* v);
+// Union-find over a forest `parent` on 0..n-1 (parent[x] == x at a root) in which
+// every root is the least member of its tree, so the roots read off the partition
+// in least-element form. Root of x, halving the path on the way.
+inline int32_t find_root(int32_t* parent, int32_t x) {
+  while (parent[x] != x) {
+    parent[x] = parent[parent[x]];
+    x = parent[x];
+  }
+  return x;
+}
+// Unites the blocks of a and b, the lesser root staying; true when they differed.
+inline bool unite(int32_t* parent, int32_t a, int32_t b) {
+  int32_t x = find_root(parent, a);
+  int32_t y = find_root(parent, b);
+  if (x == y) return false;
+  if (x < y)
+    parent[y] = x;
+  else
+    parent[x] = y;
+  return true;
+}
+// Points every entry of such a forest straight at its root, in one ascending pass
+// (a parent is never above its child).
+inline void flatten(int32_t* parent, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) parent[i] = parent[parent[i]];
+}
 // Replaces `text` by the text form of the partition `v` (any labelling), the
 // blocks in the order of their least elements: |0-2|1|3-4|. Returns the number of
 // blocks (0 and "|" when n is 0), -21 when the stop flag was seen (tested only for

@@ -111,7 +111,7 @@ void print_partition(int32_t n, const int32_t* v) {
 
 bool print_operation_table(int32_t values, int32_t n, int32_t number, int32_t arity,
                            const int32_t* table) {
-  if (log_class_flags() == 0 && result_class_flags() == 0) return true;
+  if (!lines_reach_channel(message_depth)) return true;
   LineBuffer line;
   StopClock clock;
   const int64_t n1 = n;

@@ -135,6 +135,10 @@ int32_t result_class_flags_at(int32_t depth) {
   return flags;
 }
 
+bool lines_reach_channel(int32_t depth) {
+  return log_class_flags_at(depth) != 0 || result_class_flags_at(depth) != 0;
+}
+
 int32_t log_class_flags() { return log_class_flags_at(message_depth); }
 int32_t result_class_flags() { return result_class_flags_at(message_depth); }
 

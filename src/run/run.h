@@ -81,6 +81,12 @@ int32_t result_class_flags();
 // a run of deep lines reaches any channel at all).
 int32_t log_class_flags_at(int32_t depth);
 int32_t result_class_flags_at(int32_t depth);
+// True when a log-class or a result-class line written at `depth` reaches some
+// channel. Every silent fast path asks this once for the depth of the lines its
+// computation would write: when it is false, no line of the logged computation
+// would be seen, so a quiet one may stand in. (Callers that skip only result lines
+// ask result_class_flags_at, which can be 0 where this is true.)
+bool lines_reach_channel(int32_t depth);
 
 // The single writer: formats `format` afresh for every channel in `flags`, and
 // returns at once, unformatted, when `flags` is 0. Each failed file write is

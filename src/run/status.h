@@ -55,3 +55,6 @@ constexpr int32_t STOP_REQUESTED = -22;    // stop_flag: the host or a signal as
 // A silent closure (closure/) held more tuples than its limit: the logged engine
 // would have failed on the same run.
 constexpr StatusCode QUIET_FULL = -30;
+// Inside a silent closure run only: the run holds every tuple it can hold, so it
+// ends complete at once (the run itself then returns STATUS_SUCCESS).
+constexpr StatusCode QUIET_BOUND_REACHED = -31;

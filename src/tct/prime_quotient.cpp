@@ -26,21 +26,10 @@
 #include <cmath>
 #include <numeric>
 
-#include "tct/quiet_closure.h"
 #include "tct/tct.h"
 #include "tct/tct_internal.h"
 
 namespace {
-
-// Union-find over the elements of the quotient algebra.
-int32_t find_root(std::vector<int32_t>& parent, int32_t x) {
-  while (parent[static_cast<size_t>(x)] != x) {
-    const int32_t up = parent[static_cast<size_t>(parent[static_cast<size_t>(x)])];
-    parent[static_cast<size_t>(x)] = up;
-    x = up;
-  }
-  return x;
-}
 
 // A partition being generated: the forest, its number of blocks, and the merged
 // pairs still to be moved by the translations.
@@ -55,15 +44,14 @@ struct Generation {
   }
   // Merges the blocks of s and t; true (and the pair pending) when they differed.
   bool merge(int32_t s, int32_t t) {
-    const int32_t x = find_root(parent, s);
-    const int32_t y = find_root(parent, t);
-    if (x == y) return false;
-    parent[static_cast<size_t>(std::max(x, y))] = std::min(x, y);
+    if (!unite(parent.data(), s, t)) return false;
     --blocks;
     pending.insert(pending.end(), {s, t});
     return true;
   }
-  bool same(int32_t s, int32_t t) { return find_root(parent, s) == find_root(parent, t); }
+  bool same(int32_t s, int32_t t) {
+    return find_root(parent.data(), s) == find_root(parent.data(), t);
+  }
 };
 
 // Translation steps of moving one pair: the entries of every operation's table

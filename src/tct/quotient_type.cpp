@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <new>
 
-#include "tct/quiet_closure.h"
 #include "tct/tct.h"
 #include "tct/tct_internal.h"
 
@@ -256,7 +255,7 @@ int32_t subtrace_type(const Algebra& algebra, const Partition& alpha, const Part
   msg_begin("Computing the type of the subtrace (%d, %d).", a, b);
   int32_t type = 0;
   try {
-    if (deeper_lines_hidden() &&
+    if (!lines_reach_channel(message_depth) &&
         (logged_closures_fit(algebra, beta, 4) || binary_tables_fit(algebra, a, b, &alpha))) {
       type = subtrace_type_quiet(algebra, alpha, beta, a, b, negation);
     }
@@ -275,7 +274,7 @@ int32_t compute_quotient_type(const Algebra& algebra, const Partition& alpha,
   // Where no line inside the computation reaches a channel, a cover is typed in
   // the quotient algebra; the lines at this depth are the same.
   const int32_t inside = message_depth + 1;
-  if (log_class_flags_at(inside) == 0 && result_class_flags_at(inside) == 0) {
+  if (!lines_reach_channel(inside)) {
     int32_t type = 0;
     try {
       type = prime_quotient_type(algebra, alpha, beta);

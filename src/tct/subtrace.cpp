@@ -26,7 +26,6 @@
 #include <cmath>
 #include <new>
 
-#include "tct/quiet_closure.h"
 #include "tct/tct.h"
 #include "tct/tct_internal.h"
 
@@ -550,8 +549,6 @@ void write_term_line(const ClosureContext& context) {
   }
 }
 
-bool deeper_lines_hidden() { return log_class_flags() == 0 && result_class_flags() == 0; }
-
 bool logged_closures_fit(const Algebra& algebra, const Partition& beta, int32_t k) {
   const int32_t n = algebra.size;
   auto power = [k](int64_t base) {
@@ -797,7 +794,7 @@ StatusCode find_subtrace(const Algebra& algebra, const Partition& alpha, const P
   QuietSubtrace* quiet = nullptr;
   t_last_images = LastImages();
   try {
-    if (deeper_lines_hidden() && logged_closures_fit(algebra, beta, 2)) {
+    if (!lines_reach_channel(message_depth) && logged_closures_fit(algebra, beta, 2)) {
       prepare_quiet_subtrace(quiet_state, algebra, alpha.entries.data(), beta);
       quiet = &quiet_state;
     }

@@ -71,7 +71,7 @@ bool types_ahead_pay(const Algebra& algebra, size_t covers) {
   // The type computation opens its sections at the current depth; everything in
   // them stands one level deeper and must reach no channel.
   const int32_t inside = message_depth + 1;
-  if (log_class_flags_at(inside) != 0 || result_class_flags_at(inside) != 0) return false;
+  if (lines_reach_channel(inside)) return false;
   return static_cast<double>(covers) * cover_work(algebra) >= kMinWork;
 }
 

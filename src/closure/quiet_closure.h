@@ -1,6 +1,5 @@
-// Closures for the type computation that write no lines: used in place of the
-// logged engine runs when those runs' lines would reach no channel. Private to the
-// tct module.
+// Closures that write no lines: the type computation runs them in place of the
+// logged engine runs when those runs' lines would reach no channel.
 //
 // A QuietClosure generates the subuniverse of B^k (B = {0..base-1}) spanned by
 // given tuples under operations on B, in the engine's semi-naive pass order, and
@@ -13,14 +12,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "closure/vector_index.h"
 #include "data/data.h"
 
-// Set of tuple keys (base-`base` numbers of k digits).
+// Set of tuple keys (base-`base` numbers of k digits): a bit per key while base^k
+// is small, otherwise the engine's vector index over the tuple numbers, with the
+// key of every tuple kept for the comparisons.
 struct TupleSet {
   bool dense = true;
-  std::vector<uint64_t> bits;   // dense: one bit per key
-  std::vector<uint64_t> slots;  // hashed: key + 1, 0 for empty
-  size_t used = 0;
+  std::vector<uint64_t> bits;        // dense: one bit per key
+  std::vector<uint64_t> keys;        // hashed: the key of tuple i
+  closure_index::VectorIndex index;  // hashed: the tuple numbers by key
 };
 
 struct QuietClosure {
@@ -38,7 +40,9 @@ struct QuietClosure {
 
 
 // Prepares `closure` for tuples of length k over `base` values under `operations`.
-// Throws std::bad_alloc when memory runs out (callers report).
+// `limit` is at most 16,777,216 (the index numbers tuples in 24 bits; the engine's
+// capacity is below that). Throws std::bad_alloc when memory runs out (callers
+// report).
 void prepare_quiet_closure(QuietClosure& closure, int32_t base, int32_t k,
                            const std::vector<Operation>& operations, int64_t limit);
 
@@ -66,12 +70,3 @@ int32_t run_quiet_closure(QuietClosure& closure, QuietVisitor visitor, void* use
 // The engine's capacity for a run in A^k on n >= 1 elements: n^k + 1 below 10,000,000,
 // otherwise 10,000,000.
 int64_t engine_capacity(int32_t n, int32_t k);
-
-// True when the partition (least-element form) is a congruence of the algebra.
-bool is_compatible(const Algebra& algebra, const std::vector<int32_t>& partition);
-
-// The operations of A/alpha on block numbers 0..q-1 (`block` maps elements to
-// block numbers, `representative` blocks to their least elements).
-std::vector<Operation> quotient_operations(const Algebra& algebra,
-                                                const std::vector<int32_t>& block,
-                                                const std::vector<int32_t>& representative);

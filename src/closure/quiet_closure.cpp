@@ -1,10 +1,10 @@
-// Silent closures in B^k for the type computation (see quiet_closure.h).
+// Silent closures in B^k (see quiet_closure.h).
 //
 // The pass structure is the engine's: pass 1 tries every argument tuple over the
 // generators, every later pass exactly the tuples that use at least one tuple
 // found in the pass before. Only the set of tuples and the visitor's verdicts
 // matter to the callers, never the numbering.
-#include "tct/quiet_closure.h"
+#include "closure/quiet_closure.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,51 +12,40 @@
 namespace {
 
 constexpr uint64_t kDenseLimit = uint64_t{1} << 28;  // keys held in a bitset up to this
+constexpr int64_t kFirstHashedTuples = 512;          // room of a new hashed set
 constexpr int32_t kStopCheckInterval = 4096;         // tuples between stop-flag reads
-constexpr int32_t kBoundReached = -31;               // the run holds `bound` tuples
 
-uint64_t mix(uint64_t key) {
-  key ^= key >> 33;
-  key *= 0xff51afd7ed558ccdULL;
-  key ^= key >> 33;
-  return key;
+using closure_index::hash_key;
+
+// The hashed halves of set_contains and set_insert, kept out of line so that the
+// bit set's halves stay small enough to be inlined into the pass loops.
+__attribute__((noinline)) bool hashed_contains(const TupleSet& set, uint64_t key) {
+  const uint64_t* keys = set.keys.data();
+  uint64_t position = 0;
+  return closure_index::find_in_index(
+             set.index, hash_key(key), [keys, key](int32_t v) { return keys[v] == key; },
+             position) >= 0;
 }
 
-bool hashed_contains(const TupleSet& set, uint64_t key) {
-  const size_t mask = set.slots.size() - 1;
-  for (size_t i = mix(key) & mask;; i = (i + 1) & mask) {
-    if (set.slots[i] == 0) return false;
-    if (set.slots[i] == key + 1) return true;
-  }
+__attribute__((noinline)) void hashed_insert(TupleSet& set, uint64_t key) {
+  const uint32_t hash = hash_key(key);
+  // The first free slot of the probe run: the key is not in the set, so no
+  // candidate needs comparing.
+  uint64_t position = 0;
+  closure_index::find_in_index(set.index, hash, [](int32_t) { return false; }, position);
+  const int32_t number = static_cast<int32_t>(set.keys.size());
+  set.keys.push_back(key);
+  closure_index::insert_in_index(set.index, hash, number, position,
+                                 [&set](int32_t v) { return hash_key(set.keys[v]); });
 }
 
-void hashed_insert(TupleSet& set, uint64_t key);
-
-void grow_hashed(TupleSet& set) {
-  std::vector<uint64_t> old;
-  old.swap(set.slots);
-  set.slots.assign(old.size() * 2, 0);
-  set.used = 0;
-  for (uint64_t slot : old) {
-    if (slot != 0) hashed_insert(set, slot - 1);
-  }
-}
-
-void hashed_insert(TupleSet& set, uint64_t key) {
-  if (2 * (set.used + 1) > set.slots.size()) grow_hashed(set);
-  const size_t mask = set.slots.size() - 1;
-  size_t i = mix(key) & mask;
-  while (set.slots[i] != 0) i = (i + 1) & mask;
-  set.slots[i] = key + 1;
-  ++set.used;
-}
-
-bool set_contains(const TupleSet& set, uint64_t key) {
+inline bool set_contains(const TupleSet& set, uint64_t key) {
   if (set.dense) return ((set.bits[key >> 6] >> (key & 63)) & 1) != 0;
   return hashed_contains(set, key);
 }
 
-void set_insert(TupleSet& set, uint64_t key) {
+// Enters `key`, which is not in the set, as the next tuple's.
+inline void set_insert(TupleSet& set, uint64_t key) {
   if (set.dense) {
     set.bits[key >> 6] |= uint64_t{1} << (key & 63);
   } else {
@@ -146,12 +135,13 @@ void prepare_quiet_closure(QuietClosure& closure, int32_t base, int32_t k,
   set.dense = universe <= static_cast<double>(kDenseLimit);
   if (set.dense) {
     set.bits.assign(static_cast<size_t>((static_cast<uint64_t>(universe) + 63) / 64), 0);
-    set.slots.clear();
+    set.keys.clear();
+    set.index = closure_index::VectorIndex();
   } else {
     set.bits.clear();
-    set.slots.assign(1024, 0);
+    set.keys.clear();
+    closure_index::init_index(set.index, kFirstHashedTuples);
   }
-  set.used = 0;
 }
 
 void clear_quiet_closure(QuietClosure& closure) {
@@ -163,8 +153,9 @@ void clear_quiet_closure(QuietClosure& closure) {
       set.bits[key >> 6] &= ~(uint64_t{1} << (key & 63));
     }
   } else {
-    std::fill(set.slots.begin(), set.slots.end(), 0);
-    set.used = 0;
+    std::fill(set.index.slots.begin(), set.index.slots.end(), closure_index::kEmptySlot);
+    set.index.used = 0;
+    set.keys.clear();
   }
   closure.tuples.clear();
   closure.count = 0;
@@ -196,7 +187,7 @@ int32_t offer_candidate(RunState& run, uint64_t key) {
   closure.tuples.insert(closure.tuples.end(), run.candidate.begin(), run.candidate.end());
   ++closure.count;
   int32_t verdict = run.visitor(closure, closure.count - 1, run.user_data);
-  if (verdict == STATUS_SUCCESS && closure.count >= closure.bound) return kBoundReached;
+  if (verdict == STATUS_SUCCESS && closure.count >= closure.bound) return QUIET_BOUND_REACHED;
   return verdict;
 }
 
@@ -259,59 +250,11 @@ int32_t run_quiet_closure(QuietClosure& closure, QuietVisitor visitor, void* use
       if (op.arity == 0 && !first_pass) continue;
       if (op.arity > 0 && high == 0) continue;
       int32_t rc = op.arity == 2 ? try_binary(run, op, low, high) : try_tuples(run, op, low, high);
-      if (rc == kBoundReached) return STATUS_SUCCESS;
+      if (rc == QUIET_BOUND_REACHED) return STATUS_SUCCESS;
       if (rc != STATUS_SUCCESS) return rc;
     }
     if (closure.count == high) return STATUS_SUCCESS;
     low = high;
     high = closure.count;
   }
-}
-
-bool is_compatible(const Algebra& algebra, const std::vector<int32_t>& partition) {
-  const int64_t n = algebra.size;
-  for (const Operation& op : algebra.operations) {
-    const int64_t entries = static_cast<int64_t>(op.table.size());
-    for (int64_t index = 0; index < entries; ++index) {
-      int64_t weight = 1;
-      for (int32_t w = 0; w < op.arity; ++w) {
-        const int32_t x = static_cast<int32_t>((index / weight) % n);
-        const int64_t moved = index + (partition[static_cast<size_t>(x)] - x) * weight;
-        if (partition[static_cast<size_t>(op.table[static_cast<size_t>(index)])] !=
-            partition[static_cast<size_t>(op.table[static_cast<size_t>(moved)])]) {
-          return false;
-        }
-        weight *= n;
-      }
-    }
-  }
-  return true;
-}
-
-std::vector<Operation> quotient_operations(const Algebra& algebra,
-                                                const std::vector<int32_t>& block,
-                                                const std::vector<int32_t>& representative) {
-  const int64_t n = algebra.size;
-  const int64_t q = static_cast<int64_t>(representative.size());
-  std::vector<Operation> result(algebra.operations.size());
-  for (size_t o = 0; o < algebra.operations.size(); ++o) {
-    const Operation& op = algebra.operations[o];
-    int64_t entries = 1;
-    for (int32_t w = 0; w < op.arity; ++w) entries *= q;
-    result[o].arity = op.arity;
-    result[o].table.resize(static_cast<size_t>(entries));
-    for (int64_t index = 0; index < entries; ++index) {
-      int64_t rest = index;
-      int64_t original = 0;
-      int64_t weight = 1;
-      for (int32_t w = 0; w < op.arity; ++w) {
-        original += weight * representative[static_cast<size_t>(rest % q)];
-        rest /= q;
-        weight *= n;
-      }
-      result[o].table[static_cast<size_t>(index)] =
-          block[static_cast<size_t>(op.table[static_cast<size_t>(original)])];
-    }
-  }
-  return result;
 }
