@@ -58,3 +58,6 @@ constexpr StatusCode QUIET_FULL = -30;
 // Inside a silent closure run only: the run holds every tuple it can hold, so it
 // ends complete at once (the run itself then returns STATUS_SUCCESS).
 constexpr StatusCode QUIET_BOUND_REACHED = -31;
+// A silent back closure of the type search stopped by its visitor: the congruence
+// of its pair misses the candidate, so no image of it can reach the candidate.
+constexpr StatusCode QUIET_CANNOT_REACH = -32;

@@ -159,9 +159,6 @@ struct QuietSubtrace {
 // than that question.
 constexpr int32_t kCongruenceTestAfter = 256;
 
-// The back closure cannot reach the candidate (its congruence misses it).
-constexpr int32_t kCannotReach = -32;
-
 // Most separating congruences kept by one memory, and most entries they take.
 constexpr size_t kMaxSeparators = 64;
 constexpr size_t kSeparatorEntries = size_t{1} << 24;
@@ -205,7 +202,7 @@ int32_t back_visitor(const QuietClosure& closure, int32_t index, void* user_data
   if (known) return STATUS_STOPPED_EARLY;
   if (!quiet.congruence_tried && closure.count > quiet.congruence_test_after) {
     quiet.congruence_tried = true;
-    if (!congruence_holds(quiet, quiet.back_x, quiet.back_y)) return kCannotReach;
+    if (!congruence_holds(quiet, quiet.back_x, quiet.back_y)) return QUIET_CANNOT_REACH;
   }
   return STATUS_SUCCESS;
 }
@@ -253,7 +250,7 @@ int32_t maps_back(QuietSubtrace& quiet, int32_t x, int32_t y, int32_t n,
   quiet.congruence_tried = congruence_holds;
   int32_t rc = run_quiet_closure(back, back_visitor, &quiet);
   if (rc == STATUS_STOPPED_EARLY) return YES;
-  if (rc == kCannotReach) return NO;
+  if (rc == QUIET_CANNOT_REACH) return NO;
   if (rc == STATUS_SUCCESS) {
     keep_refuter(quiet, back);
     return NO;
