@@ -15,16 +15,6 @@
 // its record names cannot clash with those of other modules.
 namespace congruence_internal {
 
-constexpr uint64_t kHashMix = 0x9E3779B97F4A7C15ull;
-
-// The last mixing steps of every hash here.
-inline uint64_t finish_hash(uint64_t h) {
-  h ^= h >> 31;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 29;
-  return h;
-}
-
 // Index of partitions stored one after another in some array, by value: the
 // closure's index over arrays (index_reset, index_find, index_insert). Each value
 // is entered once, so a lookup finds the first number entered.

@@ -18,6 +18,16 @@ namespace {
 // for the pools of small lattices without rebuilding it.
 constexpr size_t kInitialGenSlots = 1024;
 
+constexpr uint64_t kHashMix = 0x9E3779B97F4A7C15ull;
+
+// The last mixing steps of the bitsets' hash.
+inline uint64_t finish_hash(uint64_t h) {
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  return h;
+}
+
 uint64_t hash_words(const uint64_t* w, int32_t words) {
   uint64_t h = 0x243F6A8885A308D3ull;
   for (int32_t i = 0; i < words; ++i) h = (h ^ w[i]) * kHashMix;

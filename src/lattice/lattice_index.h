@@ -22,12 +22,10 @@
 // its record names cannot clash with those of other modules.
 namespace lattice_internal {
 
-using congruence_internal::finish_hash;
 using congruence_internal::index_find;
 using congruence_internal::index_insert;
 using congruence_internal::index_reset;
 using congruence_internal::join_partitions_into;
-using congruence_internal::kHashMix;
 using congruence_internal::VectorIndex;
 
 constexpr int32_t kDirectBits = 22;
