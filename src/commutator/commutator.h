@@ -134,10 +134,11 @@ struct RelationCollector {
 // to the collector's pairs unless it is there already, and reports a new pair with
 // the element's term; with `witnesses` it also stores the element and its term
 // (built then even when the report lines reach no channel). -1 go on; -21 the stop
-// flag was seen while the term was written; -2 after reporting that the pair, its
-// witness or its term could not be stored (the pairs and witnesses are then
-// released; without `witnesses` a term that cannot be built is only left out of the
-// report line).
+// flag was seen while the term was written (a pair whose witness term was cut
+// short is dropped again, so pairs and witnesses stay lined up); -2 after
+// reporting that the pair, its witness or its term could not be stored (the pairs
+// and witnesses are then released; without `witnesses` a term that cannot be built
+// is only left out of the report line).
 int32_t relation_r_callback(const ClosureContext& context, void* collector);
 
 // Computes R(left, right) modulo the congruence `partition` (least-element vector

@@ -42,6 +42,14 @@ StatusCode store_pair(RelationCollector& collector, const int32_t* r) {
   return STATUS_SUCCESS;
 }
 
+// Drops the pair just stored and its witness element, whose term was cut short.
+void drop_last(RelationCollector& collector) {
+  for (VectorList* list : {collector.pairs, &collector.witnesses->elements}) {
+    --list->count;
+    list->data.resize(static_cast<size_t>(list->count) * static_cast<size_t>(list->length));
+  }
+}
+
 // Stores the written `term` of the pair just stored as its witness term.
 StatusCode store_term(RelationCollector& collector, std::string& term) {
   drop_term_header(term);
@@ -74,7 +82,10 @@ int32_t relation_r_callback(const ClosureContext& context, void* user_data) {
   std::string term;
   const StatusCode written =
       write_term(*context.vectors, *context.structures, context.structures->count - 1, term);
-  if (written == STATUS_INTERRUPTED) return written;
+  if (written == STATUS_INTERRUPTED) {
+    if (collector.witnesses != nullptr) drop_last(collector);
+    return written;
+  }
   const bool have_term = written == STATUS_SUCCESS;
   if (report) {
     msg_result_up("(%d,%d) in R(left, right) mod cong.", r[0], r[1]);
