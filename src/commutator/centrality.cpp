@@ -6,9 +6,11 @@
 // element that shows one stops the run. Generators never show a pattern, so they
 // are passed untested. A failing condition is a successful answer.
 #include <cstring>
+#include <new>
 
 #include "commutator/argument_lines.h"
 #include "commutator/commutator.h"
+#include "commutator/witness_term.h"
 
 namespace {
 
@@ -225,14 +227,36 @@ const Variant* find_variant(int32_t selector) {
   return nullptr;
 }
 
+// Fills `outcome` with the failing element `element` and its written term (moved
+// out of `term`). -1, or -2 after reporting that memory ran out.
+StatusCode record_failure(const VectorList& elements, int32_t element, const int32_t* partition,
+                          const CentralityProbe& probe, std::string& term,
+                          CentralityOutcome& outcome) {
+  outcome.holds = false;
+  std::memcpy(outcome.pattern, probe.pattern, sizeof outcome.pattern);
+  outcome.index = partition != nullptr ? -1 : probe.failed_index;
+  const int32_t* e = vector_at(elements, element);
+  try {
+    outcome.element.assign(e, e + elements.length);
+  } catch (const std::bad_alloc&) {
+    msg_error("Not enough memory to store the failing element.");
+    return STATUS_FAILURE;
+  }
+  drop_term_header(term);
+  outcome.term = std::move(term);
+  return STATUS_SUCCESS;
+}
+
 // -1, or -21 when the stop flag was seen while the term was written (nothing is
-// reported then).
+// reported then). With `outcome`, -2 when the term or the element could not be
+// stored (reported; the RESULT lines are written all the same).
 StatusCode report_failure(const Algebra& algebra, const VectorList& elements,
                           const ArgumentStructureList& structures, const int32_t* partition,
                           const ConList& list, const Variant& variant,
-                          const CentralityProbe& probe) {
+                          const CentralityProbe& probe, CentralityOutcome* outcome) {
   std::string term;
-  const StatusCode written = write_term(elements, structures, structures.count - 1, term);
+  const int32_t element = structures.count - 1;
+  const StatusCode written = write_term(elements, structures, element, term);
   if (written == STATUS_INTERRUPTED) return written;
   const bool have_term = written == STATUS_SUCCESS;
   if (partition != nullptr) {
@@ -247,14 +271,17 @@ StatusCode report_failure(const Algebra& algebra, const VectorList& elements,
     print_partition(list.length, vector_at(list, probe.failed_index));
   }
   if (have_term) msg_output_more("%s", term.c_str());
-  return STATUS_SUCCESS;
+  if (outcome == nullptr) return STATUS_SUCCESS;
+  if (!have_term) return STATUS_FAILURE;
+  return record_failure(elements, element, partition, probe, term, *outcome);
 }
 
 }  // namespace
 
 StatusCode check_centrality(const Algebra& algebra, const VectorList& left,
                             const VectorList& right, const int32_t* partition,
-                            const ConList& list, int32_t variant) {
+                            const ConList& list, int32_t variant, CentralityOutcome* outcome) {
+  if (outcome != nullptr) *outcome = CentralityOutcome{};
   const Variant* found = find_variant(variant);
   if (found == nullptr) {
     msg_error("Internal error: invalid centr value.");
@@ -280,7 +307,7 @@ StatusCode check_centrality(const Algebra& algebra, const VectorList& left,
       msg_result("RESULT: %s(left, right; cong) holds for every cong.", v.short_name);
     }
   } else if (rc == STATUS_STOPPED_EARLY) {
-    rc = report_failure(algebra, elements, structures, partition, list, v, probe);
+    rc = report_failure(algebra, elements, structures, partition, list, v, probe, outcome);
   }
   release_vectors(elements);
   release_argument_structures(structures);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "closure/closure.h"
@@ -66,18 +67,36 @@ int32_t centrality_list_callback_cw(const ClosureContext& context, void* probe);
 int32_t centrality_list_callback_cstar(const ClosureContext& context, void* probe);
 int32_t centrality_list_callback_cr(const ClosureContext& context, void* probe);
 
+// The answer of a centrality check, for callers that want it as data rather than
+// as RESULT lines. When the condition holds only `holds` is set (true) and the rest
+// stays empty; when it fails it describes the element that stopped the run.
+struct CentralityOutcome {
+  bool holds = true;
+  char pattern[PATTERN_NAME_SIZE] = {};  // the pattern shown, such as "(cc,de)"
+  int32_t index = -1;            // list position of the failing congruence, -1 for a single one
+  std::vector<int32_t> element;  // the 4 entries of the failing element
+  std::string term;  // its term, as the RESULT line writes it after "V<k>=(...)="
+};
+
 // Checks the variant's condition for `left`, `right` and the congruence
 // `partition` (its least-element vector of algebra.size entries), or, when
 // `partition` is null, for every congruence of `list`. Generates the subuniverse of
 // A^4 spanned by the rectangle generators and stops at the first element that
 // shows a forbidden pattern; writes the RESULT lines (holds, or fails with the
 // pattern, the congruence and the element's term).
+// When `outcome` is given it is reset first and receives the answer, the term
+// included whether or not the RESULT lines reach any channel; the lines written
+// are the same with and without it.
 // -1: the answer is reported, whether the condition holds or fails.
-// -2: reported failure, also for a variant that is none of the four selectors.
-// -21: interrupted.
+// -2: reported failure, also for a variant that is none of the four selectors, and
+//     (only with `outcome`) when the failing element's term could not be built for
+//     lack of memory; the RESULT line is then written without the term, as always.
+// -21: interrupted, also while the term was written.
+// After -2 and -21 `outcome` means nothing.
 [[nodiscard]] StatusCode check_centrality(const Algebra& algebra, const VectorList& left,
                                           const VectorList& right, const int32_t* partition,
-                                          const ConList& list, int32_t variant);
+                                          const ConList& list, int32_t variant,
+                                          CentralityOutcome* outcome = nullptr);
 
 // Handlers of \centrality (C), \weak_centrality (CW), \strong_centrality (C*) and
 // \rectangular_centrality (CR), each with its help text (always-class lines). Each
@@ -96,28 +115,45 @@ void help_rectangular_centrality();
 // ---------------------------------------------------------------------------
 // The relation R(L,R) modulo a congruence.
 // ---------------------------------------------------------------------------
+// Why each pair of R(L,R) is there: entry k belongs to pair k of the relation.
+struct RelationWitnesses {
+  VectorList elements;             // length 4: the rectangle that first gave the pair
+  std::vector<std::string> terms;  // its term, as the report line writes it after "V<k>=(...)="
+};
+
 // What the R(L,R) callback receives as user data.
 struct RelationCollector {
   const int32_t* partition = nullptr;  // least-element vector of cong
   int32_t size = 0;                    // the number of elements of the algebra
   VectorList* pairs = nullptr;         // the pairs found, in order of discovery
+  RelationWitnesses* witnesses = nullptr;  // null, or one witness per pair of `pairs`
   std::vector<uint64_t> seen;          // bit a*size+b is set when (a, b) is in `pairs`
 };
 
 // Element callback: for an element (a, b, c, d) with a and d in cong, adds (a, b)
 // to the collector's pairs unless it is there already, and reports a new pair with
-// the element's term. -1 go on; -2 after reporting that the pair could not be
-// stored (the pair list is then released).
+// the element's term; with `witnesses` it also stores the element and its term
+// (built then even when the report lines reach no channel). -1 go on; -21 the stop
+// flag was seen while the term was written (a pair whose witness term was cut
+// short is dropped again, so pairs and witnesses stay lined up); -2 after
+// reporting that the pair, its witness or its term could not be stored (the pairs
+// and witnesses are then released; without `witnesses` a term that cannot be built
+// is only left out of the report line).
 int32_t relation_r_callback(const ClosureContext& context, void* collector);
 
 // Computes R(left, right) modulo the congruence `partition` (least-element vector
 // of algebra.size entries) into `pairs` (any previous contents are dropped): every
 // top row (a, b) of a generated rectangle whose diagonal (a, d) is in cong, each
-// once, in order of discovery.
-// -1: `pairs` holds the relation. -2: reported failure. -21: interrupted.
+// once, in order of discovery. When `witnesses` is given its previous contents are
+// dropped too, and it receives for pair k the element that gave it and the term of
+// that element; the lines written are the same with and without it.
+// -1: `pairs` (and `witnesses`) hold the relation. -2: reported failure. -21:
+// interrupted. After -2 and -21 the lists may hold the pairs found so far (or
+// nothing); with `witnesses` pair k still goes with witness k.
 [[nodiscard]] StatusCode compute_relation_r(const Algebra& algebra, const VectorList& left,
                                             const VectorList& right, const int32_t* partition,
-                                            VectorList& pairs);
+                                            VectorList& pairs,
+                                            RelationWitnesses* witnesses = nullptr);
 
 // Handler of \compute_R(L,R): algebra, left, right, cong and the output file, which
 // receives the pairs as a vector-list file. -1 after the closing line; otherwise the
@@ -143,10 +179,14 @@ int32_t check_germ(const Algebra& algebra, const VectorList& tolerance, int32_t 
                    int32_t u2, int32_t v2);
 
 // Checks every ordered pair of pairs (v1, u1), (v2, u2) of `relation` (R(T,T)) with
-// v1 != v2 and reports the number of wexl-germs.
-// -1 after the count line; -2 reported failure; -21 interrupted.
+// v1 != v2 and reports the number of wexl-germs. When `germs` is given its previous
+// contents are dropped and it receives the vector (u1, v1, u2, v2) of every germ
+// found, in the order checked (the order of the verdict lines); the lines written
+// are the same with and without it.
+// -1 after the count line; -2 reported failure; -21 interrupted. After -2 and -21
+// `germs` holds the germs found so far.
 [[nodiscard]] StatusCode scan_germs(const Algebra& algebra, const VectorList& tolerance,
-                                    const VectorList& relation);
+                                    const VectorList& relation, VectorList* germs = nullptr);
 
 // Handler of \find_wexl_germ: algebra, the tolerance T and R(T,T). Writes no file.
 // -1 after the closing line; otherwise the failing step's code, already reported.

@@ -90,8 +90,13 @@ int32_t check_germ(const Algebra& algebra, const VectorList& tolerance, int32_t 
 }
 
 StatusCode scan_germs(const Algebra& algebra, const VectorList& tolerance,
-                      const VectorList& relation) {
+                      const VectorList& relation, VectorList* found) {
   msg_begin("Scanning all wexl-germ candidates.");
+  if (found != nullptr) {
+    release_vectors(*found);
+    found->count = 0;
+    found->length = 4;
+  }
   int32_t germs = 0;
   for (int32_t i = 0; i < relation.count; ++i) {
     const int32_t* first = vector_at(relation, i);
@@ -104,6 +109,11 @@ StatusCode scan_germs(const Algebra& algebra, const VectorList& tolerance,
                                          second[0]);
       if (verdict == YES) {
         ++germs;
+        const int32_t germ[4] = {first[1], first[0], second[1], second[0]};
+        // append_vector reports a failed growth itself.
+        if (found != nullptr && append_vector(germ, *found) != STATUS_SUCCESS) {
+          return STATUS_FAILURE;
+        }
       } else if (verdict != NO) {
         return verdict;
       }

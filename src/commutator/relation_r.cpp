@@ -10,16 +10,55 @@
 
 #include "commutator/argument_lines.h"
 #include "commutator/commutator.h"
+#include "commutator/witness_term.h"
 
 namespace {
 
-StatusCode store_pair(RelationCollector& collector, int32_t a, int32_t b) {
-  const int32_t pair[2] = {a, b};
-  if (append_vector(pair, *collector.pairs) == STATUS_SUCCESS) return STATUS_SUCCESS;
-  msg_error("Not enough memory to store R(left, right).");
+// Empties the pairs and the witnesses, so that pair k still goes with witness k.
+void release_collected(RelationCollector& collector) {
   release_vectors(*collector.pairs);
   collector.pairs->count = 0;
+  if (collector.witnesses == nullptr) return;
+  release_vectors(collector.witnesses->elements);
+  collector.witnesses->elements.count = 0;
+  collector.witnesses->terms = std::vector<std::string>();
+}
+
+// -1, or -2 after reporting (and releasing what was collected).
+StatusCode store_failed(RelationCollector& collector) {
+  msg_error("Not enough memory to store R(left, right).");
+  release_collected(collector);
   return STATUS_FAILURE;
+}
+
+StatusCode store_pair(RelationCollector& collector, const int32_t* r) {
+  const int32_t pair[2] = {r[0], r[1]};
+  // append_vector reports a failed growth itself and never throws.
+  if (append_vector(pair, *collector.pairs) != STATUS_SUCCESS) return store_failed(collector);
+  if (collector.witnesses == nullptr) return STATUS_SUCCESS;
+  if (append_vector(r, collector.witnesses->elements) != STATUS_SUCCESS) {
+    return store_failed(collector);
+  }
+  return STATUS_SUCCESS;
+}
+
+// Drops the pair just stored and its witness element, whose term was cut short.
+void drop_last(RelationCollector& collector) {
+  for (VectorList* list : {collector.pairs, &collector.witnesses->elements}) {
+    --list->count;
+    list->data.resize(static_cast<size_t>(list->count) * static_cast<size_t>(list->length));
+  }
+}
+
+// Stores the written `term` of the pair just stored as its witness term.
+StatusCode store_term(RelationCollector& collector, std::string& term) {
+  drop_term_header(term);
+  try {
+    collector.witnesses->terms.push_back(std::move(term));
+  } catch (const std::bad_alloc&) {
+    return store_failed(collector);
+  }
+  return STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -33,25 +72,36 @@ int32_t relation_r_callback(const ClosureContext& context, void* user_data) {
   uint64_t& word = collector.seen[bit >> 6];
   const uint64_t mask = uint64_t{1} << (bit & 63);
   if ((word & mask) != 0) return STATUS_SUCCESS;
-  // append_vector reports a failed growth itself and never throws.
-  if (store_pair(collector, r[0], r[1]) != STATUS_SUCCESS) return STATUS_FAILURE;
+  if (store_pair(collector, r) != STATUS_SUCCESS) return STATUS_FAILURE;
   word |= mask;
   // Both report lines stand one level up. Terms are expanded in full and can be far
-  // longer than the run, so none is built for lines that reach no channel.
-  if (result_class_flags_at(message_depth - 1) == 0) return STATUS_SUCCESS;
+  // longer than the run, so none is built for lines that reach no channel unless
+  // the caller asked for the witnesses.
+  const bool report = result_class_flags_at(message_depth - 1) != 0;
+  if (!report && collector.witnesses == nullptr) return STATUS_SUCCESS;
   std::string term;
   const StatusCode written =
       write_term(*context.vectors, *context.structures, context.structures->count - 1, term);
-  if (written == STATUS_INTERRUPTED) return written;
+  if (written == STATUS_INTERRUPTED) {
+    if (collector.witnesses != nullptr) drop_last(collector);
+    return written;
+  }
   const bool have_term = written == STATUS_SUCCESS;
-  msg_result_up("(%d,%d) in R(left, right) mod cong.", r[0], r[1]);
-  if (have_term) msg_output_more_up("Details: %s", term.c_str());
-  return STATUS_SUCCESS;
+  if (report) {
+    msg_result_up("(%d,%d) in R(left, right) mod cong.", r[0], r[1]);
+    if (have_term) msg_output_more_up("Details: %s", term.c_str());
+  }
+  if (collector.witnesses == nullptr) return STATUS_SUCCESS;
+  if (!have_term) {
+    release_collected(collector);
+    return STATUS_FAILURE;
+  }
+  return store_term(collector, term);
 }
 
 StatusCode compute_relation_r(const Algebra& algebra, const VectorList& left,
                               const VectorList& right, const int32_t* partition,
-                              VectorList& pairs) {
+                              VectorList& pairs, RelationWitnesses* witnesses) {
   msg_begin("Begin computing R(left, right).");
   VectorList rectangles;
   StatusCode rc = make_rectangle_generators(rectangles, left, right);
@@ -59,13 +109,14 @@ StatusCode compute_relation_r(const Algebra& algebra, const VectorList& left,
     release_vectors(rectangles);
     return rc;
   }
-  release_vectors(pairs);
-  pairs.count = 0;
-  pairs.length = 2;
   RelationCollector collector;
   collector.partition = partition;
   collector.size = algebra.size;
   collector.pairs = &pairs;
+  collector.witnesses = witnesses;
+  release_collected(collector);
+  pairs.length = 2;
+  if (witnesses != nullptr) witnesses->elements.length = 4;
   try {
     const uint64_t bits = static_cast<uint64_t>(algebra.size) * static_cast<uint64_t>(algebra.size);
     collector.seen.assign(static_cast<size_t>((bits + 63) / 64), 0);

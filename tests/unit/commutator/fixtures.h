@@ -1,6 +1,7 @@
 // Small algebras, relations and a log capture shared by the commutator tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <random>
@@ -45,6 +46,17 @@ inline Algebra two_element_lattice() {
   meet.table = {0, 0, 0, 1};
   a.operations.push_back(meet);
   return a;
+}
+
+// f(x, x) = x + 1 (up to n - 1) and f(x, y) = max(x, y) otherwise: from (0,0,0,0) the
+// closure is the chain V_k = f(V_(k-1), V_(k-1)) = (k,k,k,k), whose terms double in
+// length at every step.
+inline Algebra squaring_chain(int32_t n) {
+  std::vector<int32_t> table(static_cast<size_t>(n * n));
+  for (int32_t y = 0; y < n; ++y)
+    for (int32_t x = 0; x < n; ++x)
+      table[static_cast<size_t>(x + n * y)] = x == y ? std::min(x + 1, n - 1) : std::max(x, y);
+  return binary_algebra(n, table);
 }
 
 inline VectorList vectors(int32_t length, std::initializer_list<std::vector<int32_t>> rows) {

@@ -98,20 +98,10 @@ TEST(ComputeRelationR, EmptyRelationsGiveAnEmptyResult) {
   EXPECT_EQ("R(left, right) mod cong contains 0 pair(s).", log.lines().back());
 }
 
-// f(x, x) = x + 1 (up to n - 1) and f(x, y) = max(x, y) otherwise: from (0,0,0,0) the
-// closure is the chain V_k = f(V_(k-1), V_(k-1)) = (k,k,k,k), whose terms double in
-// length at every step. Each V_k brings the pair (k, k).
-Algebra squaring_chain(int32_t n) {
-  std::vector<int32_t> table(static_cast<size_t>(n * n));
-  for (int32_t y = 0; y < n; ++y)
-    for (int32_t x = 0; x < n; ++x)
-      table[static_cast<size_t>(x + n * y)] = x == y ? std::min(x + 1, n - 1) : std::max(x, y);
-  return fixtures::binary_algebra(n, table);
-}
-
-// R(left, right) mod 0 of squaring_chain(n) for left = {(0,0)} and no right pair.
+// R(left, right) mod 0 of the squaring chain for left = {(0,0)} and no right pair:
+// each V_k = (k,k,k,k) brings the pair (k, k).
 StatusCode squaring_chain_relation_r(int32_t n, VectorList& pairs) {
-  const Algebra chain = squaring_chain(n);
+  const Algebra chain = fixtures::squaring_chain(n);
   const VectorList left = fixtures::vectors(2, {{0, 0}});
   VectorList right;
   right.length = 2;
