@@ -86,11 +86,7 @@ void expect_agrees_with_brute_force(const Algebra& a, LatticeRecord& r) {
 // A unary algebra on 4 elements whose congruence lattice is N5 (found by a
 // search over pairs of unary operations): C0 < C2 < C4 < C3 and C0 < C1 < C3.
 Algebra n5_congruences() {
-  Algebra a;
-  a.size = 4;
-  a.operations.push_back(Operation{1, {0, 0, 2, 2}});
-  a.operations.push_back(Operation{1, {2, 3, 0, 1}});
-  return a;
+  return Algebra{4, {Operation{1, {0, 0, 2, 2}}, Operation{1, {2, 3, 0, 1}}}};
 }
 
 Algebra klein_group() {
@@ -153,7 +149,8 @@ TEST(LatticeRecord, AgreesWithBruteForce) {
       {"M3 lattice", m3_lattice()}};
   std::mt19937 rng(4242);
   for (int32_t k = 0; k < 40; ++k)
-    algebras.push_back({"random " + std::to_string(k), random_algebra(rng, 2 + k % 4, 1 + k % 2, 2)});
+    algebras.push_back(
+        {"random " + std::to_string(k), random_algebra(rng, 2 + k % 4, 1 + k % 2, 2)});
   for (const auto& [name, a] : algebras) {
     SCOPED_TRACE(name + "\n" + algebra_text(a));
     LatticeRecord r;
