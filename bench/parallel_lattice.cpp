@@ -8,12 +8,19 @@
 //   project    the whole \compute_congruence_lattice project with its four output
 //              files (the lattice file is 626 MB, so this figure includes the disk)
 // and prints seconds and the speedup over one thread (each column its best run).
-// Usage: bench_parallel_lattice
+// Then, at 1 thread and at 4, the in-memory record of the lattice
+// (compute_lattice_record: members, covers, meet-irreducibles) against
+// close_under_joins from an empty list (the members alone), best of three each,
+// and their ratio, for chains 6x6x4 and for the set of 8 elements without
+// operations (its 4140 partitions, 28 join-irreducibles and many covers each).
+// With --record only that comparison is run.
+// Usage: bench_parallel_lattice [--record]
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,9 +98,35 @@ void time_project(Times& t) {
   for (const char* name : {"l.alg", "all.con", "pri.con", "mi.con"}) std::remove(name);
 }
 
+// compute_lattice_record against close_under_joins at `threads` threads.
+void time_record(const char* name, const Algebra& a, int32_t threads) {
+  set_thread_count(threads);
+  message_depth = 1;
+  double members = 1e9, record = 1e9;
+  int32_t m = 0, covers = 0;
+  for (int rep = 0; rep < 3; ++rep) {
+    ConList all;
+    auto start = std::chrono::steady_clock::now();
+    if (close_under_joins(a, nullptr, all) != STATUS_SUCCESS) std::exit(1);
+    members = std::min(members, seconds_since(start));
+    LatticeRecord r;
+    start = std::chrono::steady_clock::now();
+    if (compute_lattice_record(a, r) != STATUS_SUCCESS || r.members.count != all.count)
+      std::exit(1);
+    record = std::min(record, seconds_since(start));
+    m = r.members.count;
+    covers = static_cast<int32_t>(r.upper_covers.size());
+  }
+  std::printf("record, %s at %d thread(s): %d members, %d covers; close_under_joins %.3f s, "
+              "compute_lattice_record %.3f s (%.2fx)\n",
+              name, threads, m, covers, members, record, record / members);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bool record_only = argc > 1 && std::strcmp(argv[1], "--record") == 0;
   char dir_template[] = "/tmp/bench_parallel_lattice_XXXXXX";
   if (mkdtemp(dir_template) == nullptr || chdir(dir_template) != 0) return 1;
   Algebra a = chain_product({6, 6, 4});
@@ -105,11 +138,13 @@ int main() {
   verbosity = 1;
   stop_flag.store(STOP_RUN);
   int32_t hardware = hardware_threads();
-  std::vector<int32_t> counts = thread_counts(hardware);
-  std::printf("chains 6x6x4, %d hardware threads; seconds (speedup over 1 thread), best of 3\n",
-              hardware);
-  std::printf("%7s %16s %16s %16s %16s %16s\n", "threads", "principal", "joins", "tables",
-              "lattice", "project");
+  std::vector<int32_t> counts = record_only ? std::vector<int32_t>{} : thread_counts(hardware);
+  if (!record_only) {
+    std::printf("chains 6x6x4, %d hardware threads; seconds (speedup over 1 thread), best of 3\n",
+                hardware);
+    std::printf("%7s %16s %16s %16s %16s %16s\n", "threads", "principal", "joins", "tables",
+                "lattice", "project");
+  }
   Times one;
   for (int32_t threads : counts) {
     set_thread_count(threads);
@@ -124,6 +159,12 @@ int main() {
                 t.tables, one.tables / t.tables, t.lattice, one.lattice / t.lattice, t.project,
                 one.project / t.project);
     std::fflush(stdout);
+  }
+  Algebra set8;
+  set8.size = 8;
+  for (int32_t threads : {1, 4}) {
+    time_record("chains 6x6x4", a, threads);
+    time_record("set of 8", set8, threads);
   }
   for (const char* name : {"chains664.alg", "chains664.par", "chains664.log", "chains664.dat"})
     std::remove(name);

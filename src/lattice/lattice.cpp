@@ -683,14 +683,30 @@ StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list) 
 }
 
 StatusCode lattice_internal::meet_irreducibles_with(const ConList& all, JoinLattice& lattice,
-                                                ConList& result) {
+                                                ConList& result, LatticeRecord* record) {
   msg_begin("Computing all meet_irreducibles.");
   release_conlist(result);
   result.count = 0;
   result.length = all.length;
   try {
+    if (record == nullptr)
+      return collect_meet_irreducibles(all, result, [&](int32_t i) {
+        return upper_cover_count(lattice, lattice.visible_pool[i]) <= 1;
+      });
+    record->cover_start.assign(1, 0);
+    record->cover_start.reserve(static_cast<size_t>(all.count) + 1);
+    record->upper_covers.clear();
+    record->meet_irreducible.clear();
+    std::vector<int32_t> covers;
+    // Members are asked in order, once each, so the covers' offsets follow them.
     return collect_meet_irreducibles(all, result, [&](int32_t i) {
-      return upper_cover_count(lattice, lattice.visible_pool[i]) <= 1;
+      upper_covers_of(lattice, lattice.visible_pool[i], covers);
+      for (int32_t& c : covers) c = lattice.visible[c];
+      std::sort(covers.begin(), covers.end());
+      record->upper_covers.insert(record->upper_covers.end(), covers.begin(), covers.end());
+      record->cover_start.push_back(static_cast<int32_t>(record->upper_covers.size()));
+      if (covers.size() <= 1) record->meet_irreducible.push_back(i);
+      return covers.size() <= 1;
     });
   } catch (const std::bad_alloc&) {
     release_conlist(result);

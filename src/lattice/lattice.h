@@ -35,6 +35,26 @@
 // "This set of partitions is not closed under meet.") or on memory failure.
 [[nodiscard]] StatusCode compute_meets(std::vector<int32_t>& meet_table, const ConList& list);
 
+// The congruence lattice of an algebra, numbered as \compute_congruence_lattice
+// numbers it.
+struct LatticeRecord {
+  ConList members;                    // all congruences, discovery order
+  int32_t principal_count = 0;        // members 0 .. principal_count-1 are the principal ones
+  std::vector<int32_t> cover_start;   // m+1 offsets into upper_covers
+  std::vector<int32_t> upper_covers;  // the upper covers of member i, ascending:
+                                      // upper_covers[cover_start[i] .. cover_start[i+1])
+  std::vector<int32_t> meet_irreducible;  // member numbers with at most one upper cover,
+                                          // ascending (the command's meet-irred list)
+};
+
+// Fills `record` (its previous content dropped) with the congruence lattice of
+// `algebra`, writing the lines \compute_congruence_lattice writes for its
+// principal congruences, joins, meets and meet-irreducibles, and none about
+// files. No table of m^2 entries is held unless the command would hold one (when
+// the meets' lines reach a channel). -1; -21 interrupted; -2 failure (reported).
+// On -21 and -2 the record is left empty.
+[[nodiscard]] StatusCode compute_lattice_record(const Algebra& algebra, LatticeRecord& record);
+
 // ---------------------------------------------------------------------------
 // Command handler, with its help text (always-class lines).
 // ---------------------------------------------------------------------------

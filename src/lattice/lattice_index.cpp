@@ -535,6 +535,26 @@ int32_t upper_cover_count(JoinLattice& L, int32_t x) {
   return 1;
 }
 
+void upper_covers_of(JoinLattice& L, int32_t x, std::vector<int32_t>& covers) {
+  // The minimal joins x v J_k with J_k not below x, the candidates taken by
+  // growing bitset size: a candidate above no cover found so far is minimal,
+  // since whatever lies strictly below it has a smaller bitset.
+  covers.clear();
+  std::vector<int32_t> candidates;
+  for (int32_t k = 0; k < L.ji_count; ++k)
+    if (!has_bit(gen_of(L, x), k)) candidates.push_back(join_with_ji(L, x, k));
+  std::sort(candidates.begin(), candidates.end(), [&](int32_t a, int32_t b) {
+    return rank_of(L, a) != rank_of(L, b) ? rank_of(L, a) < rank_of(L, b) : a < b;
+  });
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  for (int32_t c : candidates) {
+    bool above_a_cover = false;
+    for (size_t t = 0; t < covers.size() && !above_a_cover; ++t)
+      above_a_cover = is_subset(gen_of(L, covers[t]), gen_of(L, c), L.words);
+    if (!above_a_cover) covers.push_back(c);
+  }
+}
+
 namespace {
 
 // x v J_k through the creators: with x = c v J_via, x v J_k = (c v J_k) v J_via.

@@ -124,5 +124,9 @@ int32_t meet_elements(JoinLattice& lattice, int32_t x, int32_t y);
 // Number of upper covers of x within the whole lattice (which must be complete),
 // counted up to 2.
 int32_t upper_cover_count(JoinLattice& lattice, int32_t x);
+// The upper covers of x within the whole lattice (pool numbers, by growing
+// bitset size) into `covers`. The pool should be complete; otherwise missing
+// joins are added to it (may throw bad_alloc).
+void upper_covers_of(JoinLattice& lattice, int32_t x, std::vector<int32_t>& covers);
 
 }  // namespace lattice_internal

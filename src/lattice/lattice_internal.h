@@ -54,9 +54,12 @@ bool meet_row(LatticeRows& rows, int32_t b, int32_t* row);
                                                 JoinLattice* keep, bool* compact = nullptr);
 
 // meet_irreducibles reading the covers from `lattice`, the complete representation
-// of the congruence lattice `all` (same lines and result).
+// of the congruence lattice `all` (same lines and result). With `record`, the
+// upper covers of every member and the numbers of the meet-irreducibles also go
+// to its cover_start, upper_covers and meet_irreducible (in member numbers); on
+// failure they are left partly filled.
 [[nodiscard]] StatusCode meet_irreducibles_with(const ConList& all, JoinLattice& lattice,
-                                                ConList& result);
+                                                ConList& result, LatticeRecord* record = nullptr);
 
 // Writes `lattice` (size m, two operations of m^2 values) to `path` in the
 // algebra file layout, as write_algebra does but without its limit of 10,000,000

@@ -106,4 +106,36 @@ TEST(MemoryFailure, LatticeFileDropped) {
   EXPECT_TRUE(dropped.contains("Not enough memory to store lattice join."));
 }
 
+// The in-memory lattice: a shortage anywhere, covers included, fails with its
+// memory message and leaves the record empty; one that only drops the tabulated
+// lattice (when the meets' lines are logged) changes nothing in the record.
+TEST(MemoryFailure, LatticeRecord) {
+  const std::pair<const char*, int32_t> kCases[] = {{"N5", 0}, {"N5", 3}, {"2x3 chains", 0}};
+  std::set<std::string> failures, dropped;
+  for (const auto& [name, level] : kCases) {
+    SCOPED_TRACE(testing::Message() << name << " at verbosity " << level);
+    Algebra a = std::string(name) == "N5" ? n5_lattice() : chain_product({2, 3});
+    std::set<std::string> seen = fail_each_allocation(
+        [&] {
+          Outcome o;
+          LatticeRecord r;
+          armed = true;
+          o.rc = compute_lattice_record(a, r);
+          armed = false;
+          o.result = conlist_text(r.members) + "/" + std::to_string(r.principal_count) + "/" +
+                     vector_text(r.cover_start.data(), r.cover_start.size()) + "/" +
+                     vector_text(r.upper_covers.data(), r.upper_covers.size()) + "/" +
+                     vector_text(r.meet_irreducible.data(), r.meet_irreducible.size());
+          if (o.rc != STATUS_SUCCESS) {
+            EXPECT_EQ("0:/0///", o.result);
+          }
+          return o;
+        },
+        level, dropped);
+    failures.insert(seen.begin(), seen.end());
+  }
+  EXPECT_TRUE(failures.contains("Not enough memory to store join congruence."));
+  EXPECT_TRUE(failures.contains("Not enough memory to order partitions."));
+}
+
 }  // namespace
