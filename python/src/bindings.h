@@ -17,7 +17,7 @@
 #include "call.h"
 #include "closure/array_index.h"
 #include "data/data.h"
-#include "lattice_record_stub.h"
+#include "lattice/lattice.h"
 
 namespace tesq_python {
 

@@ -198,7 +198,10 @@ void begin_run(FILE* log, int32_t threads) {
   run_mode = RUN_MODE_HOST;
   host_progress_sender = receive;
   host_result_sender = receive;
-  message_depth = 0;
+  // Inside a command block, as the program runs the same computation: so the lines
+  // stand at the depths of the program's log, and the computation takes the quiet
+  // paths wherever the program's command would.
+  message_depth = 1;
   verbosity = log != nullptr ? log_setting.verbosity : 0;
   log_file = log;
   results_file = nullptr;

@@ -5,9 +5,10 @@
 // exception carrying the program's own error line.
 //
 // What a call sees of the run globals: host mode with the module's two senders,
-// message depth 0, a clear stop flag, the log file and verbosity chosen with
-// set_log (no log and verbosity 0 by default, so that every quiet fast path of the
-// library is taken), no results file, and the thread count of the call.
+// message depth 1 (that of the lines inside a command block), a clear stop flag,
+// the log file and verbosity chosen with set_log (no log and verbosity 0 by
+// default, so that every quiet fast path of the library is taken), no results
+// file, and the thread count of the call.
 #pragma once
 
 #include <pybind11/pybind11.h>
