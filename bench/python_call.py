@@ -29,6 +29,10 @@ CG_BLOCK = ("\\begin_command\n\\generate_congruence\n\\algebra_file{a.alg}\n"
             "\\vectorlist_file{pair.p1}\n\\output_file{cg.con}\n\\end_command\n")
 
 
+# Both paths run on one thread.
+ONE_THREAD = dict(os.environ, TESQ_THREADS="1")
+
+
 def best(repeats, function):
     times = []
     for _ in range(repeats):
@@ -43,7 +47,7 @@ def process_time(program, folder, blocks, repeats):
         par.write(blocks)
 
     def run():
-        subprocess.run([program, "p", "0"], cwd=folder, check=True, stdout=subprocess.DEVNULL,
+        subprocess.run([program, "p", "0"], cwd=folder, check=True, stdout=subprocess.DEVNULL, env=ONE_THREAD,
                        stderr=subprocess.DEVNULL)
 
     return best(repeats, run)
