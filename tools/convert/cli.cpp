@@ -130,7 +130,18 @@ int alg_to_ua(const char* in, const std::string& out) {
 
 }  // namespace
 
+ConvertErrorSink convert_error_sink = nullptr;
+
 void convert_error(const char* format, ...) {
+  if (convert_error_sink != nullptr) {
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    convert_error_sink(text);
+    return;
+  }
   std::fputs("tesq-convert: ", stderr);
   va_list arguments;
   va_start(arguments, format);

@@ -30,8 +30,12 @@ struct NamedAlgebra {
 constexpr int32_t CONVERT_MAX_ARITY = 9;
 constexpr size_t SAFE_NAME_MAX_LENGTH = 64;  // bytes of a derived file stem
 
-// Writes "tesq-convert: " and the formatted text as one line to stderr.
+// Writes "tesq-convert: " and the formatted text as one line to stderr, or, while
+// `convert_error_sink` is set, hands the formatted text alone to the sink (the
+// Python module turns it into an exception).
 void convert_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+using ConvertErrorSink = void (*)(const char* text);
+extern ConvertErrorSink convert_error_sink;
 
 // Reads the .ua file at `path` (an <algebra> or an <algebraList> of them) into
 // `algebras`, which must come in empty. -1 with every algebra in file order; -2
