@@ -9,6 +9,7 @@ import subprocess
 import pytest
 
 import tesq
+from algebras import needs_commutator
 
 
 def run_example(program, source_dir, folder, tmp_path):
@@ -139,6 +140,7 @@ def centrality_results(log):
     return results
 
 
+@needs_commutator
 def test_centrality_project(program, source_dir, tmp_path):
     run, log = run_example(program, source_dir, "centrality", tmp_path)
     z22 = tesq.Algebra.read(str(run / "z22.alg"))

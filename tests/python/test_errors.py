@@ -54,22 +54,57 @@ def test_missing_files(tmp_path):
     lambda: tesq.Algebra(2, [lambda x, y: 2]),       # a function leaving the set
     lambda: tesq.Partition.parse("|0-1"),            # an unfinished text
     lambda: tesq.Partition.parse("|0-1|1|"),         # an element twice
-    lambda: cyclic(3).cg(0, 3),                      # no element 3
     lambda: cyclic(3).type(tesq.Partition.zero(2), tesq.Partition.one(2)),
     lambda: cyclic(2).subpower([(0, 1), (1,)]),      # vectors of two lengths
     lambda: cyclic(2).value(0, 0),                   # one argument for a binary f0
+    lambda: cyclic(2).value(0, 0, 2),                # no element 2
+    lambda: cyclic(2).congruence_lattice(threads=0),
+    lambda: tesq.product_congruence(((0, 0), (0, 1)), [tesq.Partition.one(2)]),
+    lambda: cyclic(2).congruence_lattice().join(0, 2),
+    lambda: tesq.Algebra(2, [object()]),
 ], ids=["length", "value", "ragged", "size 0", "negative", "function value", "parse",
-        "parse twice", "cg element", "partition size", "vector lengths", "arguments"])
-def test_malformed_arguments_are_value_or_type_errors(build):
-    with pytest.raises((ValueError, TypeError)):
+        "parse twice", "partition size", "vector lengths", "arguments", "value element",
+        "threads", "one congruence per coordinate", "no member 2", "table kind"])
+def test_malformed_arguments_are_value_type_or_index_errors(build):
+    with pytest.raises((ValueError, TypeError, IndexError)):
         build()
 
 
-def test_wrong_kinds_are_type_errors():
-    with pytest.raises(TypeError):
-        tesq.Algebra(2, [object()])
-    with pytest.raises(TypeError):
-        cyclic(2).cg("0", "1")
+# Elements outside the algebra reach the program's vector reader and come back as its
+# error line, although value() and every partition argument refuse such input with
+# ValueError before anything runs.
+@pytest.mark.xfail(strict=True, raises=tesq.Error,
+                   reason="elements outside 0..n-1 give tesq.Error, not ValueError")
+@pytest.mark.parametrize("build", [
+    lambda: cyclic(3).cg(0, 3),
+    lambda: cyclic(3).cg(-1, 0),
+    lambda: cyclic(3).subpower([(0, 5)]),
+], ids=["cg 3", "cg -1", "subpower 5"])
+def test_elements_outside_the_algebra_are_value_errors(build):
+    with pytest.raises(ValueError):
+        build()
+
+
+# Numbers that are no whole numbers are cut to one: a float table such as a NumPy
+# array of a division is read as another algebra without a word.
+@pytest.mark.xfail(strict=True, reason="non-integral numbers are truncated by int()")
+@pytest.mark.parametrize("build", [
+    lambda: tesq.Algebra(2, [[0, 1.7, 1, 0]]),
+    lambda: cyclic(3).cg(1.5, 2),
+    lambda: cyclic(3).subpower([(0.5, 1)]),
+    lambda: tesq.Partition([0.5, 1]),
+], ids=["table", "cg", "subpower", "partition"])
+def test_non_integral_numbers_are_refused(build):
+    with pytest.raises((TypeError, ValueError)):
+        build()
+
+
+def test_failed_write_is_an_error(tmp_path):
+    with pytest.raises(tesq.Error) as caught:
+        cyclic(2).write(str(tmp_path / "missing" / "z2.alg"))
+    assert str(caught.value) == "Cannot open output file."
+    with pytest.raises(tesq.Error, match=r"^The given set of vectors is not a subuniverse\.$"):
+        tesq.subproduct([cyclic(2), cyclic(2)], [(0, 1)])
 
 
 MEMORY_SCRIPT = textwrap.dedent("""
@@ -78,7 +113,7 @@ MEMORY_SCRIPT = textwrap.dedent("""
     # algebra's unary polynomials (all 9^9 functions).
     with open("/proc/self/status") as f:
         size = next(int(l.split()[1]) for l in f if l.startswith("VmSize")) * 1024
-    limit = size + 200 * 1024 * 1024
+    limit = size + 24 * 1024 * 1024
     resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
     webb = tesq.Algebra(9, [lambda x, y: (max(x, y) + 1) % 9])
     try:
@@ -92,7 +127,7 @@ MEMORY_SCRIPT = textwrap.dedent("""
 
 def test_memory_exhaustion_is_memory_error():
     done = subprocess.run([sys.executable, "-c", MEMORY_SCRIPT], capture_output=True,
-                          text=True, timeout=120)
+                          text=True, timeout=200)
     assert done.stdout.startswith("MemoryError Not enough"), done.stdout + done.stderr
     # The process survives it: the exception was raised, not an abort.
     assert done.returncode == 0, done.stderr

@@ -11,6 +11,7 @@ from algebras import chain, cyclic, n5, symmetric3
     tesq.Algebra(3, [[1], [0, 2, 1], [2] * 27]),   # nullary, unary, ternary
     tesq.Algebra(1, []),
 ], ids=["Z3", "N5", "S3", "arities 0 1 3", "no operations"])
+@pytest.mark.filterwarnings("ignore:No operations defined in algebra")
 def test_algebra_round_trip(tmp_path, algebra):
     path = tmp_path / "a.alg"
     algebra.write(str(path))

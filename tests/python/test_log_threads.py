@@ -28,9 +28,11 @@ def test_log_to_a_callable_a_file_and_a_stream(tmp_path, capfd):
     tesq.set_log(pieces.append)
     compute()
     text = "".join(pieces)
-    # The lattice's section at depth 0 and a principal congruence at depth 2.
-    assert "Cg( 0 , 3 )=C2: |0-3-4|1-2-5| ( 2 block(s))" in text
-    assert "The congruence lattice has 3 element(s)." in text
+    # Sections open at depth 0: the lattice's result, a principal congruence at depth 1
+    # and the closure engine that computes it at depth 2.
+    assert "\n > The congruence lattice has 3 element(s)." in text
+    assert "\n . > Cg( 0 , 3 )=C2: |0-3-4|1-2-5| ( 2 block(s))" in text
+    assert "\n . . [ Brellin's routine invoked." in text
     assert all(isinstance(p, str) for p in pieces)
 
     path = tmp_path / "run.log"
@@ -39,8 +41,11 @@ def test_log_to_a_callable_a_file_and_a_stream(tmp_path, capfd):
     compute()
     quiet = path.read_text()
     assert quiet.startswith("kept\n")        # appended to
-    assert "The congruence lattice has 3 element(s)." in quiet
-    assert "Cg( 0 , 3 )" not in quiet        # depth 2 is beyond verbosity 1
+    assert "Cg( 0 , 3 )=C2" in quiet
+    assert "\n . . [ Brellin's routine invoked." not in quiet  # beyond verbosity 1
+    tesq.set_log(str(path), verbosity=0)
+    compute()
+    assert path.read_text().count("Cg( 0 , 3 )=C2") == 1
 
     stream = io.StringIO()
     tesq.set_log(stream, verbosity=2)
