@@ -2,6 +2,7 @@
 
 import inspect
 import itertools
+import operator
 
 from .partition import Partition
 
@@ -30,13 +31,22 @@ def _is_block_list(value):
     return bool(value) and all(isinstance(b, (list, tuple, set, frozenset, range)) for b in value)
 
 
-def rows(vectors, length=None, what="vector"):
-    """A list of integer lists, each of `length` entries when it is given."""
+def whole(x):
+    """x as an int; TypeError for anything that is not a whole number (a float among
+    them), so that 1.7 is never read as 1."""
+    return operator.index(x)
+
+
+def rows(vectors, length=None, what="vector", bound=None):
+    """A list of integer lists, each of `length` entries when it is given, every entry
+    in 0..bound-1 when `bound` is given."""
     out = []
     for v in vectors:
-        row = [int(x) for x in v]
+        row = [whole(x) for x in v]
         if length is not None and len(row) != length:
             raise ValueError(f"every {what} must have {length} entries")
+        if bound is not None and any(x < 0 or x >= bound for x in row):
+            raise ValueError(f"an entry of a {what} lies outside 0..{bound - 1}")
         out.append(row)
     return out
 
@@ -47,7 +57,7 @@ def pairs_of(relation, size):
         if relation.size != size:
             raise ValueError(f"the relation is on {relation.size} elements, the algebra has {size}")
         return [list(p) for p in relation.pairs()]
-    return rows(relation, 2, "pair")
+    return rows(relation, 2, "pair", size)
 
 
 def _arity_of(function):
@@ -90,7 +100,7 @@ def _values(function, n, r):
     table = []
     for args in itertools.product(range(n), repeat=r):
         value = function(*reversed(args))
-        table.append(int(value))
+        table.append(whole(value))
     return table
 
 
@@ -123,18 +133,18 @@ def table_of(table, n, arity):
         return r, _values(table, n, r)
     if hasattr(table, "ndim"):
         if table.ndim == 1:
-            table = [int(x) for x in table.tolist()]
+            table = [whole(x) for x in table.tolist()]
         else:
             r = table.ndim
             if any(d != n for d in table.shape):
                 raise ValueError(f"an array table must have shape ({n}, ..., {n})")
-            return r, [int(x) for x in table.transpose().reshape(-1).tolist()]
+            return r, [whole(x) for x in table.transpose().reshape(-1).tolist()]
     depth = _nested_depth(table)
     if depth >= 2:
         r = depth
         if arity is not None and arity != r:
             raise ValueError(f"a nested table of depth {r} given for arity {arity}")
         return r, _from_nested(table, n, r)
-    flat = [int(x) for x in table]
+    flat = [whole(x) for x in table]
     r = arity if arity is not None else _flat_arity(len(flat), n)
     return r, flat

@@ -75,12 +75,12 @@ def relation_r(algebra, left, right, delta, witnesses, threads):
 
 
 def is_wexl_germ(algebra, tolerance, first, second, threads):
-    (u1, v1), (u2, v2) = first, second
-    return _tesq.is_wexl_germ(algebra._data, pairs_of(tolerance, algebra.size),
-                              [int(u1), int(v1), int(u2), int(v2)], threads_count(threads))
+    germ = rows([tuple(first) + tuple(second)], 4, "germ", algebra.size)[0]
+    return _tesq.is_wexl_germ(algebra._data, pairs_of(tolerance, algebra.size), germ,
+                              threads_count(threads))
 
 
 def wexl_germs(algebra, tolerance, relation, threads):
     found = _tesq.wexl_germs(algebra._data, pairs_of(tolerance, algebra.size),
-                             rows(relation, 2, "pair"), threads_count(threads))
+                             rows(relation, 2, "pair", algebra.size), threads_count(threads))
     return [((u1, v1), (u2, v2)) for u1, v1, u2, v2 in found]

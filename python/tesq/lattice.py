@@ -1,6 +1,7 @@
 """The congruence lattice of an algebra."""
 
 import os
+from collections.abc import Sequence
 
 from . import _tesq
 from ._arguments import partition_labels, rows
@@ -9,7 +10,7 @@ from .partition import Partition
 __all__ = ["CongruenceLattice"]
 
 
-class CongruenceLattice:
+class CongruenceLattice(Sequence):
     """Con(A) of an algebra A, from ``A.congruence_lattice()``.
 
     A sequence of Partitions: ``L[i]`` is the congruence Ci, numbered as the

@@ -1,5 +1,6 @@
 """Partitions of {0, ..., n-1}: the congruences and equivalence relations of tesq."""
 
+import operator
 import re
 
 __all__ = ["Partition"]
@@ -17,7 +18,8 @@ def _least_elements(labels):
 class Partition:
     """A partition of {0, ..., n-1}.
 
-    Build one from a label vector (equal labels mean one block)::
+    Build one from its text form ``Partition("|0-2|1|")`` (as ``str`` and ``repr``
+    show it), from a label vector (equal labels mean one block)::
 
         Partition([0, 1, 0])            # |0-2|1|
 
@@ -34,20 +36,25 @@ class Partition:
     __slots__ = ("_labels",)
 
     def __init__(self, data, size=None):
+        if isinstance(data, str):
+            self._labels = Partition.parse(data)._labels
+            if size is not None and size != len(self._labels):
+                raise ValueError(f"{data!r} is a partition of {len(self._labels)} elements")
+            return
         data = list(data)
         if data and all(isinstance(b, (list, tuple, set, frozenset, range)) for b in data):
             self._labels = self._from_blocks(data, size)
             return
         if any(isinstance(b, (list, tuple, set, frozenset, range)) for b in data):
             raise TypeError("a partition is a label vector or a list of blocks, not a mixture")
-        labels = [int(x) for x in data]
+        labels = [operator.index(x) for x in data]
         if size is not None and size != len(labels):
             raise ValueError(f"{len(labels)} labels given for a partition of {size} elements")
         self._labels = _least_elements(labels)
 
     @staticmethod
     def _from_blocks(blocks, size):
-        elements = [int(x) for block in blocks for x in block]
+        elements = [operator.index(x) for block in blocks for x in block]
         if any(x < 0 for x in elements):
             raise ValueError("the elements of a partition are 0, 1, ...")
         if len(set(elements)) != len(elements):
@@ -57,7 +64,7 @@ class Partition:
             raise ValueError(f"an element lies outside 0..{n - 1}")
         labels = list(range(n))
         for block in blocks:
-            block = sorted(int(x) for x in block)
+            block = sorted(operator.index(x) for x in block)
             for x in block:
                 labels[x] = block[0]
         return tuple(labels)
