@@ -15,6 +15,7 @@ def test_partition_forms_agree():
     assert p == tesq.Partition([5, 7, 5]) == tesq.Partition([[2, 0], [1]]) == \
         tesq.Partition([[0, 2]], size=3)
     assert str(p) == "|0-2|1|" and repr(p) == "Partition('|0-2|1|')"
+    assert eval(repr(p), {"Partition": tesq.Partition}) == p == tesq.Partition(str(p))
     assert p.size == len(p) == 3 and p.block_count == 2
     assert p.labels == (0, 1, 0) and list(p) == [0, 1, 0] and p[2] == 0
     assert p.blocks() == [[0, 2], [1]]
@@ -24,13 +25,6 @@ def test_partition_forms_agree():
     assert tesq.Partition.zero(3).blocks() == [[0], [1], [2]]
     assert tesq.Partition.one(3).blocks() == [[0, 1, 2]]
     assert str(tesq.Partition.one(1)) == "|0|"
-
-
-@pytest.mark.xfail(strict=True, raises=ValueError,
-                   reason="Partition() takes no text, so repr() does not evaluate back")
-def test_partition_repr_evaluates_back():
-    p = tesq.Partition.parse("|0-2|1|")
-    assert eval(repr(p), {"Partition": tesq.Partition}) == p
 
 
 def test_partition_order_join_and_meet():
@@ -94,6 +88,11 @@ def test_lattice_is_a_sequence_of_partitions():
     assert tesq.Partition.parse("|0|1-2|3|4|") in lattice
     assert tesq.Partition.parse("|0-1|2|3|4|") not in lattice
     assert all(lattice.index(p) == i for i, p in enumerate(lattice))
+    assert list(reversed(lattice)) == list(lattice)[::-1] and lattice[1:3] == list(lattice)[1:3]
+    assert lattice.count(lattice[2]) == 1
+    # A member may be named by its labels or blocks too.
+    assert lattice.index([[0], [1, 2], [3], [4]]) == lattice.index(tesq.Partition.parse(
+        "|0|1-2|3|4|")) == lattice.index([0, 1, 1, 3, 4])
     with pytest.raises(ValueError):
         lattice.index(tesq.Partition.parse("|0-1|2|3|4|"))
     assert lattice.algebra == n5()

@@ -4,6 +4,7 @@ import subprocess
 import sys
 import textwrap
 
+import numpy
 import pytest
 
 import tesq
@@ -70,32 +71,22 @@ def test_malformed_arguments_are_value_type_or_index_errors(build):
         build()
 
 
-# Elements outside the algebra reach the program's vector reader and come back as its
-# error line, although value() and every partition argument refuse such input with
-# ValueError before anything runs.
-@pytest.mark.xfail(strict=True, raises=tesq.Error,
-                   reason="elements outside 0..n-1 give tesq.Error, not ValueError")
 @pytest.mark.parametrize("build", [
     lambda: cyclic(3).cg(0, 3),
     lambda: cyclic(3).cg(-1, 0),
     lambda: cyclic(3).subpower([(0, 5)]),
-], ids=["cg 3", "cg -1", "subpower 5"])
-def test_elements_outside_the_algebra_are_value_errors(build):
-    with pytest.raises(ValueError):
-        build()
-
-
-# Numbers that are no whole numbers are cut to one: a float table such as a NumPy
-# array of a division is read as another algebra without a word.
-@pytest.mark.xfail(strict=True, reason="non-integral numbers are truncated by int()")
-@pytest.mark.parametrize("build", [
-    lambda: tesq.Algebra(2, [[0, 1.7, 1, 0]]),
+    lambda: tesq.Algebra(2, [[0, 1.7, 1, 0]]),       # a float is not cut to 1
+    lambda: tesq.Algebra(2, [numpy.array([0.0, 1.0, 1.0, 0.0])]),
     lambda: cyclic(3).cg(1.5, 2),
     lambda: cyclic(3).subpower([(0.5, 1)]),
     lambda: tesq.Partition([0.5, 1]),
-], ids=["table", "cg", "subpower", "partition"])
-def test_non_integral_numbers_are_refused(build):
-    with pytest.raises((TypeError, ValueError)):
+    lambda: cyclic(2).cg("0", "1"),
+], ids=["cg 3", "cg -1", "subpower 5", "float table", "float array", "float cg",
+        "float subpower", "float partition", "text elements"])
+def test_elements_must_be_whole_numbers_of_the_algebra(build):
+    """Checked in Python before anything runs, as value() and the partition arguments
+    are: no tesq.Error from the program's vector reader, no float cut to an int."""
+    with pytest.raises((ValueError, TypeError)):
         build()
 
 

@@ -4,6 +4,7 @@ import io
 import os
 import subprocess
 import sys
+import threading
 
 import pytest
 
@@ -93,3 +94,23 @@ def test_tesq_threads_environment_gives_the_same_answers():
                               text=True, check=True)
         outputs.add(done.stdout)
     assert len(outputs) == 1
+
+
+def test_python_threads_computing_at_once_get_their_own_answers():
+    expected = compute()
+    results, errors = [], []
+
+    def work():
+        try:
+            for _ in range(5):
+                results.append(compute())
+        except BaseException as e:  # pragma: no cover - reported below
+            errors.append(e)
+
+    workers = [threading.Thread(target=work) for _ in range(4)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join(60)
+    assert errors == [] and len(results) == 20
+    assert all(r == expected for r in results)
