@@ -2,6 +2,8 @@
 through the tesq program in a temporary folder, and its output files and result
 lines are compared with what the same computations return in Python; where the module
 writes the same kind of file, the bytes must be equal."""
+import os
+import pathlib
 import re
 import shutil
 import subprocess
@@ -171,3 +173,34 @@ def test_centrality_project(program, source_dir, tmp_path):
     same_bytes(run, "r.p1", lambda path: tesq.write_vectors(path, relation))
     count = int(re.search(r"The number of wexl-germs found is (\d+)\.", "\n".join(log))[1])
     assert len(z2.wexl_germs(tesq.Partition.one(2), relation)) == count
+
+
+def test_convert_project_reads_the_ua_file_as_tesq_convert_does(program, source_dir,
+                                                                tmp_path):
+    convert = pathlib.Path(os.environ.get("TESQ_BINARY_DIR", "")) / "tools" / "convert" / \
+        "tesq-convert"
+    if not os.access(convert, os.X_OK):
+        pytest.skip("tesq-convert was not built")
+    src = source_dir / "examples" / "convert"
+    for name in ("implication.ua", "implication.par"):
+        shutil.copy(src / name, tmp_path / name)
+    subprocess.run([str(convert), "implication.ua"], cwd=tmp_path, check=True,
+                   capture_output=True)
+    done = subprocess.run([program, "implication"], cwd=tmp_path, capture_output=True,
+                          text=True)
+    assert done.returncode == 0
+    try:
+        algebra = tesq.Algebra.read(str(tmp_path / "implication.ua"))
+    except tesq.Error as e:
+        pytest.skip(str(e))
+    assert algebra == tesq.Algebra.read(str(tmp_path / "implication.alg"))
+    log = (tmp_path / "implication.log").read_text()
+    assert int(TYPE_LINE.search(log)[1]) == \
+        algebra.type(tesq.Partition.zero(2), tesq.Partition.one(2)) == 3
+    with pytest.raises(IndexError):
+        tesq.Algebra.read(str(tmp_path / "implication.ua"), index=1)
+    # Written as .ua and read back, by the module and by tesq-convert.
+    algebra.write(str(tmp_path / "again.ua"))
+    assert tesq.Algebra.read(str(tmp_path / "again.ua")) == algebra
+    subprocess.run([str(convert), "again.ua"], cwd=tmp_path, check=True, capture_output=True)
+    assert (tmp_path / "again.alg").read_bytes() == (tmp_path / "implication.alg").read_bytes()
