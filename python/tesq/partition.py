@@ -190,4 +190,4 @@ class Partition:
 
     def __and__(self, other):
         self._check_size(other)
-        return Partition(list(zip(self._labels, other._labels)))
+        return Partition._of(_least_elements(zip(self._labels, other._labels)))
