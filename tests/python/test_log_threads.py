@@ -29,24 +29,26 @@ def test_log_to_a_callable_a_file_and_a_stream(tmp_path, capfd):
     tesq.set_log(pieces.append)
     compute()
     text = "".join(pieces)
-    # Sections open at depth 0: the lattice's result, a principal congruence at depth 1
-    # and the closure engine that computes it at depth 2.
-    assert "\n > The congruence lattice has 3 element(s)." in text
-    assert "\n . > Cg( 0 , 3 )=C2: |0-3-4|1-2-5| ( 2 block(s))" in text
-    assert "\n . . [ Brellin's routine invoked." in text
+    # A call runs at the depth of a command block: the lattice's result at depth 1,
+    # a principal congruence at depth 2, the closure engine behind it at depth 3,
+    # beyond the default verbosity 2.
+    assert "\n . > The congruence lattice has 3 element(s)." in text
+    assert "\n . . > Cg( 0 , 3 )=C2: |0-3-4|1-2-5| ( 2 block(s))" in text
+    assert "\n . . . [ Brellin's routine invoked." not in text
     assert all(isinstance(p, str) for p in pieces)
 
     path = tmp_path / "run.log"
     path.write_text("kept\n")
+    tesq.set_log(str(path), verbosity=3)
+    compute()
+    deep = path.read_text()
+    assert deep.startswith("kept\n")        # appended to
+    assert "\n . . . [ Brellin's routine invoked." in deep
     tesq.set_log(str(path), verbosity=1)
     compute()
-    quiet = path.read_text()
-    assert quiet.startswith("kept\n")        # appended to
-    assert "Cg( 0 , 3 )=C2" in quiet
-    assert "\n . . [ Brellin's routine invoked." not in quiet  # beyond verbosity 1
-    tesq.set_log(str(path), verbosity=0)
-    compute()
-    assert path.read_text().count("Cg( 0 , 3 )=C2") == 1
+    quiet = path.read_text()[len(deep):]
+    assert "The congruence lattice has 3 element(s)." in quiet
+    assert "Cg( 0 , 3 )=C2" not in quiet      # beyond verbosity 1
 
     stream = io.StringIO()
     tesq.set_log(stream, verbosity=2)
