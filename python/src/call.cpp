@@ -100,9 +100,14 @@ void replace_log(LogSetting setting) {
 }
 
 // The write function of the stream that hands log text to the callable.
+// Set when the log callable of the run under way has raised: the rest of the
+// run's log is dropped.
+bool run_log_failed = false;
+
 ssize_t write_to_callable(void* cookie, const char* data, size_t size) {
   auto* callable = static_cast<PyObject*>(cookie);
   py::gil_scoped_acquire gil;
+  if (run_log_failed) return static_cast<ssize_t>(size);
   PyObject* text = PyUnicode_DecodeUTF8(data, static_cast<Py_ssize_t>(size), "replace");
   if (text == nullptr) {
     PyErr_Clear();
@@ -112,13 +117,22 @@ ssize_t write_to_callable(void* cookie, const char* data, size_t size) {
   Py_DECREF(text);
   if (result == nullptr) {
     // A failing log callable must not end the computation: its error is shown once
-    // on the interpreter's standard error and the log goes on.
+    // on the interpreter's standard error, and the rest of this run's log is dropped.
     PyErr_WriteUnraisable(callable);
+    run_log_failed = true;
   } else {
     Py_DECREF(result);
   }
   return static_cast<ssize_t>(size);
 }
+
+// The callable of the log of the run under way (a strong reference), or null.
+PyObject* run_log_callable = nullptr;
+
+// True on the two threads of a run (the caller, while it holds the run lock, and
+// the worker): a log callable that starts another computation would wait for the
+// run that called it.
+thread_local bool in_run = false;
 
 // Opens the stream of the log for one run; null when the log is off. A path that
 // cannot be opened raises tesq.Error before the run starts.
@@ -132,6 +146,11 @@ FILE* open_log() {
     cookie_io_functions_t functions = {nullptr, write_to_callable, nullptr, nullptr};
     FILE* file = fopencookie(log_setting.callable, "w", functions);
     if (file == nullptr) throw std::bad_alloc();
+    // The run keeps its own reference: set_log from another thread may drop the
+    // module's while the run still writes.
+    run_log_callable = log_setting.callable;
+    Py_INCREF(run_log_callable);
+    run_log_failed = false;
     return file;
   }
   return nullptr;
@@ -153,6 +172,8 @@ struct Worker {
 };
 
 void run_body(Worker& worker, const std::function<int32_t()>& body) {
+  const bool was_in_run = in_run;
+  in_run = true;
   int32_t code = STATUS_FAILURE;
   std::exception_ptr exception;
   try {
@@ -160,6 +181,7 @@ void run_body(Worker& worker, const std::function<int32_t()>& body) {
   } catch (...) {
     exception = std::current_exception();
   }
+  in_run = was_in_run;
   std::lock_guard<std::mutex> lock(worker.mutex);
   worker.code = code;
   worker.exception = exception;
@@ -214,9 +236,11 @@ void end_run() {
   finish_line();
   if (log_file != nullptr) {
     fputc('\n', log_file);
-    fclose(log_file);
+    fclose(log_file);  // the last pieces reach the callable here, on this thread
     log_file = nullptr;
   }
+  Py_XDECREF(run_log_callable);
+  run_log_callable = nullptr;
   message_depth = 0;
   stop_flag.store(STOP_RUN, std::memory_order_relaxed);
 }
@@ -254,11 +278,16 @@ void note_error_line(const char* text) {
 void request_stop() { stop_flag.store(STOP_REQUESTED, std::memory_order_relaxed); }
 
 int32_t run_guarded(int32_t threads, const std::function<int32_t()>& body) {
+  if (in_run) raise_error("A computation of tesq is under way; its log cannot start another.");
   std::unique_lock<std::mutex> run_lock(run_mutex, std::defer_lock);
   {
     py::gil_scoped_release released;
     run_lock.lock();
   }
+  struct InRun {
+    InRun() { in_run = true; }
+    ~InRun() { in_run = false; }
+  } marked;
   FILE* log = open_log();
   begin_run(log, threads);
   Worker worker;
