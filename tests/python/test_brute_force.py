@@ -190,3 +190,21 @@ def test_wexl_germs_against_the_definition(algebra):
     if algebra.tables[0] in map(tuple, GERM_CASES):
         one = tesq.Partition.one(3)
         assert algebra.wexl_germs(one, algebra.relation_r(one, one, tesq.Partition.zero(3)))
+
+
+@pytest.mark.parametrize("algebra", [a for a in random_algebras(60, seed=3)
+                                     if len(a.congruence_lattice()) > 2][:12], ids=repr)
+def test_minimal_sets_against_the_polynomial_images(algebra):
+    # For a cover alpha -< beta: the images p(A) of the unary polynomials p that keep
+    # some pair of beta apart modulo alpha, minimal under inclusion.
+    lattice = algebra.congruence_lattice()
+    polynomials = algebra.unary_polynomials()
+    for i, j in lattice.covers:
+        alpha, beta = lattice[i], lattice[j]
+        images = {tuple(sorted(set(p))) for p in polynomials
+                  if any(beta.related(x, y) and not alpha.related(p[x], p[y])
+                         for x in range(algebra.size) for y in range(algebra.size))}
+        minimal = {u for u in images if not any(set(v) < set(u) for v in images)}
+        found = algebra.minimal_sets(alpha, beta)
+        assert len(found) == len(set(found)) and set(found) == minimal, \
+            (algebra.tables, str(alpha), str(beta))
