@@ -116,3 +116,38 @@ def test_python_threads_computing_at_once_get_their_own_answers():
         w.join(60)
     assert errors == [] and len(results) == 20
     assert all(r == expected for r in results)
+
+
+def test_log_callable_cannot_start_a_computation():
+    # A run holds the module while its log is written: a nested call is refused with
+    # tesq.Error instead of waiting for itself.
+    seen = []
+
+    def nested(text):
+        if not seen:
+            try:
+                n5().congruence_lattice()
+                seen.append("ran")
+            except tesq.Error as e:
+                seen.append(str(e))
+
+    tesq.set_log(nested)
+    assert len(symmetric3().congruence_lattice()) == 3
+    assert len(seen) == 1 and seen[0] != "ran" and "under way" in seen[0]
+
+
+def test_log_callable_that_raises_is_reported_once_per_run(monkeypatch):
+    reported, calls = [], []
+    monkeypatch.setattr(sys, "unraisablehook", reported.append)
+
+    def broken(text):
+        calls.append(text)
+        raise ValueError("the log's own fault")
+
+    tesq.set_log(broken)
+    # The computation is not disturbed; the rest of its log is dropped.
+    assert len(symmetric3().congruence_lattice()) == 3
+    assert len(calls) == 1 and len(reported) == 1
+    assert isinstance(reported[0].exc_value, ValueError)
+    assert len(symmetric3().congruence_lattice()) == 3
+    assert len(calls) == 2 and len(reported) == 2
