@@ -7,18 +7,27 @@
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+# Staged under DESTDIR: the Python package goes to the interpreter's site-packages,
+# an absolute folder that no prefix moves, so without a stage the test would install
+# into the system.
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+prefix=$stage/prefix
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
-cmake --install "$build" --prefix "$prefix" > "$prefix.log" 2>&1 || { cat "$prefix.log"; rm -f "$prefix.log"; exit 1; }
-rm -f "$prefix.log"
+DESTDIR=$stage cmake --install "$build" --prefix /prefix > "$stage.log" 2>&1 || { cat "$stage.log"; rm -f "$stage.log"; exit 1; }
+rm -f "$stage.log"
 doc=$prefix/share/doc/tesq
 expect() { [ -f "$prefix/$1" ] || bad "not installed: $1"; }
 
 expect bin/tesq
 expect share/man/man1/tesq.1
+# The Python package, where the module was built: staged outside the prefix.
+if [ -f "$build/python/tesq/__init__.py" ]; then
+  found=$(find "$stage" -path "$prefix" -prune -o -path '*/tesq/__init__.py' -print | wc -l)
+  [ "$found" = 1 ] || bad "the Python package was staged $found times outside the prefix"
+fi
 for tool in draw convert; do
   if [ -x "$build/tools/$tool/tesq-$tool" ]; then
     expect bin/tesq-$tool

@@ -6,7 +6,6 @@ says, so that the tests can state their expectations in those numbers.
 import itertools
 import math
 
-import pytest
 
 import tesq
 
@@ -98,9 +97,3 @@ def modulo(n, d):
 def lcm(a, b):
     return a * b // math.gcd(a, b)
 
-
-# The centrality checks, R(L,R) and the germ search come with the commutator
-# bindings; a build of the extension without them skips those tests with this note.
-needs_commutator = pytest.mark.skipif(
-    not hasattr(tesq._tesq, "centrality"),
-    reason="this build of tesq._tesq has no commutator bindings (centrality, R(L,R), germs)")

@@ -7,7 +7,7 @@ import numpy
 import pytest
 
 import tesq
-from algebras import cyclic, n5, needs_commutator
+from algebras import cyclic, n5
 
 
 def test_partition_forms_agree():
@@ -112,7 +112,6 @@ def test_lattice_diagram():
     assert lattice._repr_svg_() == svg
 
 
-@needs_commutator
 def test_centrality_result_repr_and_truth():
     one, zero = tesq.Partition.one(2), tesq.Partition.zero(2)
     holds = cyclic(2).centrality(one, one, zero)

@@ -6,7 +6,7 @@ import pytest
 
 import tesq
 from algebras import (N5_ORDER, S3_ELEMENTS, TWO_ELEMENT, chain, cyclic, divisors,
-                      lcm, m3, modulo, n5, needs_commutator, prime_factor_count,
+                      lcm, m3, modulo, n5, prime_factor_count,
                       symmetric3)
 
 
@@ -213,7 +213,6 @@ def test_products_subproducts_and_product_congruences():
     assert diagonal.tables == z2.tables
 
 
-@needs_commutator
 def test_centrality_in_groups_is_the_group_commutator():
     s3 = symmetric3()
     zero, one = tesq.Partition.zero(6), tesq.Partition.one(6)
@@ -242,7 +241,6 @@ def assert_shows_pattern(result, delta):
             assert not delta.related(c[0], result.element[i])
 
 
-@needs_commutator
 def test_strongly_abelian_g_set_passes_all_four_conditions():
     swap = tesq.Algebra(2, [lambda x: 1 - x])
     one, zero = tesq.Partition.one(2), tesq.Partition.zero(2)
@@ -256,7 +254,6 @@ def test_strongly_abelian_g_set_passes_all_four_conditions():
     assert_shows_pattern(strong, zero)
 
 
-@needs_commutator
 def test_centrality_over_a_list_reports_the_first_failure():
     s3 = symmetric3()
     lattice = s3.congruence_lattice()
@@ -269,7 +266,6 @@ def test_centrality_over_a_list_reports_the_first_failure():
                                     if i != lattice.zero]).holds
 
 
-@needs_commutator
 def test_relation_r_and_wexl_germs_of_z2():
     z2 = cyclic(2)
     one, zero = tesq.Partition.one(2), tesq.Partition.zero(2)

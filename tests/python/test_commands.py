@@ -11,7 +11,6 @@ import subprocess
 import pytest
 
 import tesq
-from algebras import needs_commutator
 
 
 def run_example(program, source_dir, folder, tmp_path):
@@ -142,7 +141,6 @@ def centrality_results(log):
     return results
 
 
-@needs_commutator
 def test_centrality_project(program, source_dir, tmp_path):
     run, log = run_example(program, source_dir, "centrality", tmp_path)
     z22 = tesq.Algebra.read(str(run / "z22.alg"))
