@@ -99,11 +99,11 @@ void replace_log(LogSetting setting) {
   Py_XDECREF(old);
 }
 
-// The write function of the stream that hands log text to the callable.
 // Set when the log callable of the run under way has raised: the rest of the
 // run's log is dropped.
 bool run_log_failed = false;
 
+// The write function of the stream that hands log text to the callable.
 ssize_t write_to_callable(void* cookie, const char* data, size_t size) {
   auto* callable = static_cast<PyObject*>(cookie);
   py::gil_scoped_acquire gil;
@@ -146,8 +146,8 @@ FILE* open_log() {
     cookie_io_functions_t functions = {nullptr, write_to_callable, nullptr, nullptr};
     FILE* file = fopencookie(log_setting.callable, "w", functions);
     if (file == nullptr) throw std::bad_alloc();
-    // The run keeps its own reference: set_log from another thread may drop the
-    // module's while the run still writes.
+    // The stream writes to the run's own reference (dropped in end_run): set_log from
+    // another thread may drop the module's while the run still writes.
     run_log_callable = log_setting.callable;
     Py_INCREF(run_log_callable);
     run_log_failed = false;
